@@ -1,0 +1,135 @@
+# Build conventions shared by every folder.
+#
+#   tkx_add_library(<name> [DEPS <libs...>] [TEST_DEPS <libs...>])
+#
+# makes the static library <name> from every .cpp/.c below the calling folder (except those in
+# tests/ folders), with the project root as its include root ("platform/afx/CString.h").
+# Every tests/ folder below it becomes one GoogleTest executable (<name>_<sub>_tests), its cases
+# discovered by CTest. Every tests/fuzz/<target>.cpp is a libFuzzer target: the ordinary build
+# replays the inputs kept in tests/fuzz/<target>/ as a test; the clang fuzz tree (a test of its
+# own, "fuzz_build") builds the real fuzzer, and "fuzz_<target>" runs it for a bounded time.
+
+set(TKX_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs inside the test suite")
+set(TKX_WARNINGS -Wall -Wextra)
+
+if(TKX_FUZZ_BUILD)
+  set(TKX_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_custom_target(tkx_fuzzers)
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  enable_testing()
+endif()
+
+set_property(GLOBAL PROPERTY TKX_FUZZ_TARGETS "")
+
+function(tkx_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  endif()
+  if(srcs)
+    target_compile_options(${name} PRIVATE ${TKX_WARNINGS})
+    if(TKX_FUZZ_BUILD)
+      target_compile_options(${name} PRIVATE ${TKX_SAN_FLAGS} -fsanitize=fuzzer-no-link)
+    endif()
+  endif()
+
+  file(GLOB_RECURSE testfiles CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/tests/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  set(testdirs "")
+  foreach(f IN LISTS testfiles)
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND testdirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES testdirs)
+  foreach(d IN LISTS testdirs)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${d})
+    string(REPLACE "/tests" "" sub "${rel}")
+    string(REPLACE "tests" "" sub "${sub}")
+    string(REPLACE "/" "_" sub "${sub}")
+    if(sub STREQUAL "")
+      set(exe ${name}_tests)
+    else()
+      set(exe ${name}_${sub}_tests)
+    endif()
+    file(GLOB cases CONFIGURE_DEPENDS ${d}/*.cpp ${d}/support/*.cpp)
+    if(NOT TKX_FUZZ_BUILD AND cases)
+      add_executable(${exe} ${cases})
+      target_compile_options(${exe} PRIVATE ${TKX_WARNINGS})
+      target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_DEPS} tkx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${exe} PRIVATE TKX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TKX_TEST_DIR="${d}")
+      gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "TKX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${d}/fuzz/*.cpp)
+    foreach(fz IN LISTS fuzzers)
+      get_filename_component(fname ${fz} NAME_WE)
+      tkx_add_fuzzer(${fname} ${fz} ${d}/fuzz/${fname} ${name} ${ARG_TEST_DEPS})
+    endforeach()
+  endforeach()
+endfunction()
+
+# A fuzz target: the same source is a libFuzzer program in the fuzz tree and a replayer of the
+# kept inputs (crashes once found, seeds) in the ordinary build.
+function(tkx_add_fuzzer fname src kept)
+  set(libs ${ARGN})
+  if(TKX_FUZZ_BUILD)
+    add_executable(fuzz_${fname} ${src})
+    target_compile_options(fuzz_${fname} PRIVATE ${TKX_SAN_FLAGS} -fsanitize=fuzzer)
+    target_link_options(fuzz_${fname} PRIVATE ${TKX_SAN_FLAGS} -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${fname} PRIVATE ${libs})
+    target_link_options(fuzz_${fname} PRIVATE ${TKX_SAN_FLAGS})
+    add_dependencies(tkx_fuzzers fuzz_${fname})
+  else()
+    add_executable(fuzz_replay_${fname} ${src} ${PROJECT_SOURCE_DIR}/cmake/FuzzReplay.cpp)
+    target_compile_options(fuzz_replay_${fname} PRIVATE ${TKX_WARNINGS})
+    target_link_libraries(fuzz_replay_${fname} PRIVATE ${libs})
+    add_test(NAME fuzz_replay_${fname} COMMAND fuzz_replay_${fname} ${kept})
+    set_property(GLOBAL APPEND PROPERTY TKX_FUZZ_TARGETS "${fname}|${kept}")
+  endif()
+endfunction()
+
+# In the ordinary build: one test that configures and builds the clang fuzz tree, and one test
+# per fuzz target that runs it for TKX_FUZZ_SECONDS over a scratch corpus seeded with the kept
+# inputs. New crash inputs land in the build folder's fuzz-artifacts/.
+function(tkx_finish_fuzzers)
+  if(TKX_FUZZ_BUILD)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY TKX_FUZZ_TARGETS)
+  if(NOT targets)
+    return()
+  endif()
+  find_program(TKX_CLANGXX NAMES clang++-14 clang++)
+  find_program(TKX_CLANG NAMES clang-14 clang)
+  if(NOT TKX_CLANGXX)
+    message(WARNING "clang++ not found: fuzz targets are only replayed")
+    return()
+  endif()
+  set(fuzzdir ${PROJECT_BINARY_DIR}/fuzz-tree)
+  add_test(NAME fuzz_build COMMAND sh -c
+    "\"${CMAKE_COMMAND}\" -S \"${PROJECT_SOURCE_DIR}\" -B \"${fuzzdir}\" -DTKX_FUZZ_BUILD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=${TKX_CLANGXX} -DCMAKE_C_COMPILER=${TKX_CLANG} >/dev/null && \"${CMAKE_COMMAND}\" --build \"${fuzzdir}\" --target tkx_fuzzers -j 8")
+  set_tests_properties(fuzz_build PROPERTIES FIXTURES_SETUP tkx_fuzz_tree TIMEOUT 900)
+  foreach(entry IN LISTS targets)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 fname)
+    list(GET parts 1 kept)
+    set(work ${PROJECT_BINARY_DIR}/fuzz-work/${fname})
+    set(art ${PROJECT_BINARY_DIR}/fuzz-artifacts/${fname}/)
+    add_test(NAME fuzz_${fname} COMMAND bash -c
+      "set -o pipefail; rm -rf '${work}' && mkdir -p '${work}' '${art}' && kept=; if [ -d '${kept}' ]; then kept='${kept}'; fi; '${fuzzdir}/fuzz_${fname}' -max_total_time=${TKX_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix='${art}' '${work}' $kept 2>&1 | tail -n 20")
+    set_tests_properties(fuzz_${fname} PROPERTIES FIXTURES_REQUIRED tkx_fuzz_tree TIMEOUT 300)
+  endforeach()
+endfunction()
