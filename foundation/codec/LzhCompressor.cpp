@@ -1,0 +1,647 @@
+// The "Compact" engine's compressor. The parse, the block buffering and the code construction
+// follow fixed steps so that every build produces the same streams; speed comes from word-wise
+// match comparison over a mirrored window and buffered input.
+#include "foundation/codec/LzhCompressor.h"
+
+#include "foundation/codec/LzhFormat.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+using namespace lzh;
+
+namespace {
+
+constexpr uint16_t kNone = 0xFFFF;
+constexpr int kHashSize = 4096;
+constexpr int kMaxCandidates = 128;
+constexpr size_t kRecordSize = 8192;
+constexpr size_t kRecordLimit = 8162;
+constexpr size_t kOutputSize = 512;
+constexpr size_t kInputChunk = 16384;
+constexpr int kMirror = 255;
+
+inline int SlotOf(uint32_t p)
+{
+    return p ? 32 - std::countl_zero(p) : 0;
+}
+
+// Copies every byte left in the source to the sink.
+void CopyAll(LzhByteSource& in, LzhByteSink& out)
+{
+    BYTE chunk[16384];
+    for (;;) {
+        DWORD n = in.Read(chunk, sizeof chunk);
+        if (!n)
+            return;
+        if (out.Write(chunk, n) < n) {
+            if (!out.Status().Failed())
+                out.Status().Set(LZH_ERROR_SINK_FULL, "%s", "The sink refused stored bytes");
+            return;
+        }
+    }
+}
+
+class Encoder {
+public:
+    Encoder(int windowBits, bool failSafe, ULONGLONG inputSize, LzhByteSource& in, LzhByteSink& out)
+        : m_size(1u << windowBits), m_mask(m_size - 1), m_failSafe(failSafe), m_inputSize(inputSize), m_src(in),
+          m_sink(out)
+    {
+    }
+
+    bool Allocate()
+    {
+        m_window.reset(new (std::nothrow) BYTE[m_size + 258]);
+        m_next.reset(new (std::nothrow) uint16_t[m_size + kHashSize]);
+        m_back.reset(new (std::nothrow) uint16_t[m_size]);
+        if (!m_window || !m_next || !m_back)
+            return false;
+        std::fill(m_window.get(), m_window.get() + m_size + 258, 0);
+        std::fill(m_next.get(), m_next.get() + m_size + kHashSize, kNone);
+        std::fill(m_back.get(), m_back.get() + m_size, kNone);
+        return true;
+    }
+
+    // 1 when the fail-safe option aborted the coding, else 0.
+    int Run();
+
+private:
+    bool Stopped() const { return m_aborted || m_failed; }
+
+    // Buffered single-byte input after the first read.
+    bool ReadByte(BYTE& b)
+    {
+        if (m_inPos == m_inEnd) {
+            if (m_inEnded)
+                return false;
+            m_inPos = 0;
+            m_inEnd = m_src.Read(m_input, kInputChunk);
+            if (!m_inEnd) {
+                m_inEnded = true;
+                return false;
+            }
+        }
+        b = m_input[m_inPos++];
+        return true;
+    }
+
+    void Insert(uint32_t q, uint32_t h)
+    {
+        uint16_t* next = m_next.get();
+        uint16_t o = next[m_size + h];
+        if (o != kNone)
+            m_back[o] = static_cast<uint16_t>(q);
+        m_back[q] = static_cast<uint16_t>(m_size + h);
+        next[q] = o;
+        next[m_size + h] = static_cast<uint16_t>(q);
+    }
+
+    // Stores a new byte at s (and in the mirror) and drops position s from its chain.
+    void Store(BYTE b)
+    {
+        m_window[m_s] = b;
+        if (m_s < kMirror)
+            m_window[m_size + m_s] = b;
+        uint16_t link = m_back[m_s];
+        if (link != kNone) {
+            m_next[link] = kNone;
+            m_back[m_s] = kNone;
+        }
+        m_s = (m_s + 1) & m_mask;
+    }
+
+    uint32_t NextHash(uint32_t h, uint32_t r) const { return ((h << 4) ^ m_window[r + 3]) & 0xFFF; }
+
+    int FindMatch(uint32_t r, uint32_t h, uint32_t& position) const;
+    void Output(uint32_t c, uint32_t p);
+    void SendBlock();
+    void CountLengthFrequencies(uint16_t* freq) const;
+    void WriteSmallLengths(int alphabet, int countBits, int zeroRunAfter);
+    void WriteSymbolLengths();
+
+    void PutBits(int n, uint32_t x)
+    {
+        if (!n)
+            return;
+        m_acc = (m_acc << n) | (x & ((1u << n) - 1));
+        m_accBits += n;
+        while (m_accBits >= 8) {
+            m_accBits -= 8;
+            EmitByte(static_cast<BYTE>(m_acc >> m_accBits));
+        }
+    }
+    void EmitByte(BYTE b)
+    {
+        if (m_outLen == kOutputSize)
+            FlushOutput();
+        if (Stopped())
+            return;
+        m_output[m_outLen++] = b;
+    }
+    void FlushOutput();
+
+    const uint32_t m_size, m_mask;
+    const bool m_failSafe;
+    const ULONGLONG m_inputSize;
+    LzhByteSource& m_src;
+    LzhByteSink& m_sink;
+
+    std::unique_ptr<BYTE[]> m_window;
+    std::unique_ptr<uint16_t[]> m_next;  // m_size position links, then kHashSize chain heads
+    std::unique_ptr<uint16_t[]> m_back;
+    uint32_t m_s = 0;
+
+    BYTE m_input[kInputChunk];
+    size_t m_inPos = 0, m_inEnd = 0;
+    bool m_inEnded = false;
+
+    BYTE m_records[kRecordSize];
+    size_t m_recLen = 0, m_flagPos = 0;
+    BYTE m_flagMask = 1;
+
+    uint16_t m_symFreq[2 * kSymbolCount - 1] = {};
+    uint16_t m_posFreq[2 * kPositionCount - 1] = {};
+    BYTE m_symLen[kSymbolCount] = {};
+    uint16_t m_symCode[kSymbolCount] = {};
+    BYTE m_ptLen[kLengthCount] = {};
+    uint16_t m_ptCode[kLengthCount] = {};
+
+    uint64_t m_acc = 0;
+    int m_accBits = 0;
+    BYTE m_output[kOutputSize];
+    size_t m_outLen = 0;
+    ULONGLONG m_written = 0;
+    bool m_aborted = false, m_failed = false;
+};
+
+int Encoder::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
+{
+    const BYTE* window = m_window.get();
+    const uint16_t* next = m_next.get();
+    const BYTE* pr = window + r;
+    int best = 0;
+    uint32_t q = next[m_size + h];
+    for (int seen = 0; q != kNone && seen < kMaxCandidates; seen++, q = next[q]) {
+        const BYTE* pq = window + q;
+        if (pq[best] != pr[best] || pq[0] != pr[0] || pq[1] != pr[1] || pq[2] != pr[2])
+            continue;
+        int len = kMinMatch;
+        while (len + 8 <= kMaxMatch) {
+            int same = CommonPrefixBytes(LoadNative64(pq + len), LoadNative64(pr + len));
+            len += same;
+            if (same < 8)
+                goto measured;
+        }
+        while (len < kMaxMatch && pq[len] == pr[len])
+            len++;
+    measured:
+        if (len > best) {
+            best = len;
+            position = (r - q - 1) & m_mask;
+            if (len >= kMaxMatch)
+                break;
+        }
+    }
+    return best;
+}
+
+void Encoder::FlushOutput()
+{
+    if (!m_outLen || Stopped()) {
+        m_outLen = 0;
+        return;
+    }
+    if (m_failSafe) {
+        m_written += m_outLen;
+        if (m_written >= m_inputSize) {
+            m_aborted = true;
+            m_outLen = 0;
+            return;
+        }
+    }
+    if (m_sink.Write(m_output, static_cast<DWORD>(m_outLen)) < m_outLen) {
+        if (!m_sink.Status().Failed())
+            m_sink.Status().Set(LZH_ERROR_SINK_FULL, "%s", "The sink refused coded bytes");
+        m_failed = true;
+    }
+    m_outLen = 0;
+}
+
+void Encoder::Output(uint32_t c, uint32_t p)
+{
+    m_flagMask >>= 1;
+    if (!m_flagMask) {
+        m_flagMask = 0x80;
+        if (m_recLen >= kRecordLimit) {
+            SendBlock();
+            if (Stopped())
+                return;
+            m_recLen = 0;
+        }
+        m_flagPos = m_recLen;
+        m_records[m_recLen++] = 0;
+    }
+    m_records[m_recLen++] = static_cast<BYTE>(c);
+    m_symFreq[c]++;
+    if (c >= 256) {
+        m_records[m_flagPos] |= m_flagMask;
+        m_records[m_recLen++] = static_cast<BYTE>(p);
+        m_records[m_recLen++] = static_cast<BYTE>(p >> 8);
+        m_posFreq[SlotOf(p)]++;
+    }
+}
+
+}  // namespace
+
+int lzh::MakeCode(int n, const uint16_t* freqIn, BYTE* len, uint16_t* code)
+{
+    uint32_t freq[2 * kSymbolCount - 1];
+    uint16_t heap[kSymbolCount + 1];
+    uint16_t left[2 * kSymbolCount - 1], right[2 * kSymbolCount - 1];
+    int m = 0;
+    heap[1] = 0;
+    for (int i = 0; i < n; i++) {
+        freq[i] = freqIn[i];
+        len[i] = 0;
+        if (freq[i])
+            heap[++m] = static_cast<uint16_t>(i);
+    }
+    if (m < 2) {
+        code[heap[1]] = 0;
+        return heap[1];
+    }
+    auto downHeap = [&](int i) {
+        uint16_t k = heap[i];
+        int j;
+        while ((j = 2 * i) <= m) {
+            if (j < m && freq[heap[j]] > freq[heap[j + 1]])
+                j++;
+            if (freq[k] <= freq[heap[j]])
+                break;
+            heap[i] = heap[j];
+            i = j;
+        }
+        heap[i] = k;
+    };
+    for (int i = m / 2; i >= 1; i--)
+        downHeap(i);
+
+    uint16_t order[kSymbolCount];
+    int leaves = 0, node = n, k = 0;
+    do {
+        int i = heap[1];
+        if (i < n)
+            order[leaves++] = static_cast<uint16_t>(i);
+        heap[1] = heap[m--];
+        downHeap(1);
+        int j = heap[1];
+        if (j < n)
+            order[leaves++] = static_cast<uint16_t>(j);
+        k = node++;
+        freq[k] = freq[i] + freq[j];
+        heap[1] = static_cast<uint16_t>(k);
+        downHeap(1);
+        left[k] = static_cast<uint16_t>(i);
+        right[k] = static_cast<uint16_t>(j);
+    } while (m > 1);
+
+    // Leaves per depth, 16 and deeper counted as 16, then the lengths cut to 16 bits.
+    uint32_t count[kMaxCodeLength + 2] = {};
+    uint16_t stack[2 * kSymbolCount][2];
+    int top = 0;
+    stack[top][0] = static_cast<uint16_t>(k);
+    stack[top++][1] = 0;
+    while (top) {
+        top--;
+        int x = stack[top][0], depth = stack[top][1];
+        if (x < n) {
+            count[std::min(depth, kMaxCodeLength)]++;
+        } else {
+            stack[top][0] = left[x];
+            stack[top++][1] = static_cast<uint16_t>(depth + 1);
+            stack[top][0] = right[x];
+            stack[top++][1] = static_cast<uint16_t>(depth + 1);
+        }
+    }
+    uint64_t sum = 0;
+    for (int d = 1; d <= kMaxCodeLength; d++)
+        sum += static_cast<uint64_t>(count[d]) << (kMaxCodeLength - d);
+    for (; sum > (1u << kMaxCodeLength); sum--) {
+        count[kMaxCodeLength]--;
+        for (int d = kMaxCodeLength - 1; d > 0; d--) {
+            if (count[d]) {
+                count[d]--;
+                count[d + 1] += 2;
+                break;
+            }
+        }
+    }
+    int next = 0;
+    for (int d = kMaxCodeLength; d > 0; d--)
+        for (uint32_t c = 0; c < count[d]; c++)
+            len[order[next++]] = static_cast<BYTE>(d);
+
+    // Canonical codes.
+    uint32_t perLength[kMaxCodeLength + 1] = {};
+    for (int i = 0; i < n; i++)
+        perLength[len[i]]++;
+    uint32_t start[kMaxCodeLength + 2] = {};
+    for (int d = 1; d <= kMaxCodeLength; d++)
+        start[d + 1] = (start[d] + perLength[d]) << 1;
+    for (int i = 0; i < n; i++)
+        if (len[i])
+            code[i] = static_cast<uint16_t>(start[len[i]]++);
+    return k;
+}
+
+namespace {
+
+void Encoder::CountLengthFrequencies(uint16_t* freq) const
+{
+    int n = kSymbolCount;
+    while (n > 0 && m_symLen[n - 1] == 0)
+        n--;
+    int i = 0;
+    while (i < n) {
+        int k = m_symLen[i++];
+        if (k == 0) {
+            int run = 1;
+            while (i < n && m_symLen[i] == 0) {
+                i++;
+                run++;
+            }
+            if (run <= 2) {
+                freq[0] = static_cast<uint16_t>(freq[0] + run);
+            } else if (run <= 18) {
+                freq[1]++;
+            } else if (run == 19) {
+                freq[0]++;
+                freq[1]++;
+            } else {
+                freq[2]++;
+            }
+        } else {
+            freq[k + 2]++;
+        }
+    }
+}
+
+void Encoder::WriteSmallLengths(int alphabet, int countBits, int zeroRunAfter)
+{
+    int n = alphabet;
+    while (n > 0 && m_ptLen[n - 1] == 0)
+        n--;
+    PutBits(countBits, static_cast<uint32_t>(n));
+    int i = 0;
+    while (i < n) {
+        int k = m_ptLen[i++];
+        if (k <= 6)
+            PutBits(3, static_cast<uint32_t>(k));
+        else
+            PutBits(k - 3, (1u << (k - 3)) - 2);
+        if (i == zeroRunAfter) {
+            while (i < 6 && m_ptLen[i] == 0)
+                i++;
+            PutBits(2, static_cast<uint32_t>(i - 3) & 3);
+        }
+    }
+}
+
+void Encoder::WriteSymbolLengths()
+{
+    int n = kSymbolCount;
+    while (n > 0 && m_symLen[n - 1] == 0)
+        n--;
+    PutBits(kSymbolCountBits, static_cast<uint32_t>(n));
+    auto word = [&](int t) { PutBits(m_ptLen[t], m_ptCode[t]); };
+    int i = 0;
+    while (i < n) {
+        int k = m_symLen[i++];
+        if (k == 0) {
+            int run = 1;
+            while (i < n && m_symLen[i] == 0) {
+                i++;
+                run++;
+            }
+            if (run <= 2) {
+                for (int c = 0; c < run; c++)
+                    word(0);
+            } else if (run <= 18) {
+                word(1);
+                PutBits(4, static_cast<uint32_t>(run - 3));
+            } else if (run == 19) {
+                word(0);
+                word(1);
+                PutBits(4, 15);
+            } else {
+                word(2);
+                PutBits(kSymbolCountBits, static_cast<uint32_t>(run - 20));
+            }
+        } else {
+            word(k + 2);
+        }
+    }
+}
+
+void Encoder::SendBlock()
+{
+    uint32_t records = 0;
+    for (int i = 0; i < kSymbolCount; i++)
+        records += m_symFreq[i];
+    int root = MakeCode(kSymbolCount, m_symFreq, m_symLen, m_symCode);
+    PutBits(16, records);
+    if (root >= kSymbolCount) {
+        uint16_t lengthFreq[2 * kLengthCount - 1] = {};
+        CountLengthFrequencies(lengthFreq);
+        int lengthRoot = MakeCode(kLengthCount, lengthFreq, m_ptLen, m_ptCode);
+        if (lengthRoot >= kLengthCount) {
+            WriteSmallLengths(kLengthCount, kLengthCountBits, kLengthZeroRunAfter);
+        } else {
+            PutBits(kLengthCountBits, 0);
+            PutBits(kLengthCountBits, static_cast<uint32_t>(lengthRoot));
+        }
+        WriteSymbolLengths();
+    } else {
+        PutBits(kLengthCountBits, 0);
+        PutBits(kLengthCountBits, 0);
+        PutBits(kSymbolCountBits, 0);
+        PutBits(kSymbolCountBits, static_cast<uint32_t>(root));
+    }
+    int positionRoot = MakeCode(kPositionCount, m_posFreq, m_ptLen, m_ptCode);
+    if (positionRoot >= kPositionCount) {
+        WriteSmallLengths(kPositionCount, kPositionCountBits, -1);
+    } else {
+        PutBits(kPositionCountBits, 0);
+        PutBits(kPositionCountBits, static_cast<uint32_t>(positionRoot));
+    }
+
+    size_t pos = 0;
+    BYTE flags = 0;
+    for (uint32_t i = 0; i < records && !Stopped(); i++) {
+        if (i % 8 == 0)
+            flags = m_records[pos++];
+        else
+            flags = static_cast<BYTE>(flags << 1);
+        if (flags & 0x80) {
+            uint32_t c = m_records[pos] + 256u;
+            uint32_t p = m_records[pos + 1] | (static_cast<uint32_t>(m_records[pos + 2]) << 8);
+            pos += 3;
+            PutBits(m_symLen[c], m_symCode[c]);
+            int slot = SlotOf(p);
+            PutBits(m_ptLen[slot], m_ptCode[slot]);
+            if (slot > 1)
+                PutBits(slot - 1, p);
+        } else {
+            uint32_t c = m_records[pos++];
+            PutBits(m_symLen[c], m_symCode[c]);
+        }
+    }
+    std::fill(m_symFreq, m_symFreq + kSymbolCount, 0);
+    std::fill(m_posFreq, m_posFreq + kPositionCount, 0);
+}
+
+int Encoder::Run()
+{
+    BYTE* const window = m_window.get();
+    uint32_t avail = m_src.Read(window, m_size);
+    m_s = avail & m_mask;
+    uint32_t r = 0;
+    uint32_t h = ((window[0] << 8) ^ (window[1] << 4) ^ window[2]) & 0xFFF;
+    uint32_t position = 0;
+
+    // Phase 1: the first window, no input read and no wrap.
+    while (avail > 260 && !Stopped()) {
+        int len = FindMatch(r, h, position);
+        if (len < kMinMatch) {
+            Output(window[r], 0);
+            Insert(r, h);
+            h = NextHash(h, r);
+            r++;
+            avail--;
+        } else {
+            Output(static_cast<uint32_t>(len) + 253, position);
+            avail -= static_cast<uint32_t>(len);
+            for (int k = 0; k < len; k++) {
+                Insert(r, h);
+                h = NextHash(h, r);
+                r++;
+            }
+        }
+    }
+    // Phase 2: top the look-ahead up to 256 bytes.
+    bool ended = false;
+    while (avail < 256 && !Stopped()) {
+        BYTE b;
+        if (!ReadByte(b)) {
+            ended = true;
+            break;
+        }
+        Store(b);
+        avail++;
+    }
+    // Phase 3: one byte in for every position passed, until the input ends.
+    while (avail > 0 && !Stopped()) {
+        int len = FindMatch(r, h, position);
+        if (static_cast<uint32_t>(len) > avail)
+            len = static_cast<int>(avail);
+        if (len < kMinMatch) {
+            len = 1;
+            Output(window[r], 0);
+        } else {
+            Output(static_cast<uint32_t>(len) + 253, position);
+        }
+        for (int k = 0; k < len; k++) {
+            BYTE b;
+            if (!ended && ReadByte(b)) {
+                Store(b);
+            } else {
+                ended = true;
+                avail--;
+            }
+            Insert(r, h);
+            h = NextHash(h, r);
+            r = (r + 1) & m_mask;
+        }
+    }
+    if (!Stopped())
+        Output(kEndSymbol, 0);
+    if (!Stopped())
+        SendBlock();
+    PutBits(7, 0);
+    FlushOutput();
+    return m_aborted ? 1 : 0;
+}
+
+}  // namespace
+
+int LzhCompressor::WriteEngineData(LzhByteSink& sink)
+{
+    if (WriteWord(sink, 2) != LZH_OK)
+        return m_status.code;
+    return WriteWord(sink, static_cast<WORD>(m_level));
+}
+
+int LzhCompressor::ReadEngineData(LzhByteSource& source)
+{
+    WORD skipped = 0, level = 0;
+    if (ReadWord(source, skipped) != LZH_OK || ReadWord(source, level) != LZH_OK)
+        return m_status.code;
+    m_level = static_cast<SHORT>(level);
+    return LZH_OK;
+}
+
+LzhEngine* LzhCompressor::Clone(int type) const
+{
+    if (type != 1 && type != -1)
+        return nullptr;
+    return new (std::nothrow) LzhCompressor(m_level, m_failSafe);
+}
+
+int LzhCompressor::Compress(LzhByteSource& in, LzhByteSink& out)
+{
+    LzhStatus work;
+    const bool openIn = !in.IsOpen(), openOut = !out.IsOpen();
+    if (openIn)
+        in.Open();
+    if (openOut)
+        out.Open();
+    if (!in.Status().Failed() && !out.Status().Failed()) {
+        const ULONGLONG inStart = in.Tell(), outStart = out.Tell();
+        if (m_level == kStoredLevel) {
+            CopyAll(in, out);
+        } else if (m_level < 0 || m_level > kMaxWindowBits - kMinWindowBits) {
+            work.Set(LZH_ERROR_LEVEL, kLzhLevelMessage, m_level);
+        } else {
+            const ULONGLONG size = in.Size();
+            std::unique_ptr<Encoder> encoder(new (std::nothrow) Encoder(
+                m_level + kMinWindowBits, m_failSafe != 0, size > inStart ? size - inStart : 0, in, out));
+            if (!encoder || !encoder->Allocate()) {
+                work.Set(LZH_ERROR_MEMORY, "%s", kLzhCompressMemoryMessage);
+            } else if (encoder->Run() == 1 && !in.Status().Failed() && !out.Status().Failed()) {
+                // Coding would not make the input smaller: store it unchanged instead.
+                if (in.Seek(inStart) && out.Seek(outStart)) {
+                    m_level = kStoredLevel;
+                    CopyAll(in, out);
+                }
+            }
+        }
+    }
+    if (openIn)
+        in.Close();
+    if (openOut)
+        out.Close();
+    return Result(work, in, out);
+}
+
+LzhCompressor* LzhNewCompressor(int level, BOOL failSafe) { return new (std::nothrow) LzhCompressor(level, failSafe); }
+
+int LzhCompress(LzhCompressor* engine, LzhByteSource* in, LzhByteSink* out)
+{
+    if (!engine || !in || !out)
+        return LZH_ERROR_ARGUMENT;
+    return engine->Compress(*in, *out);
+}
+
+void LzhDeleteCompressor(LzhCompressor* engine) { delete engine; }
