@@ -10,6 +10,7 @@
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
+IMPLEMENT_DYNAMIC(CInvalidArgException, CException)
 IMPLEMENT_DYNAMIC(CUserException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
@@ -56,6 +57,11 @@ BOOL CMemoryException::GetErrorMessage(LPSTR buffer, UINT maxLength, UINT*)
 BOOL CNotSupportedException::GetErrorMessage(LPSTR buffer, UINT maxLength, UINT*)
 {
     return CopyMessage("The operation is not supported.", buffer, maxLength);
+}
+
+BOOL CInvalidArgException::GetErrorMessage(LPSTR buffer, UINT maxLength, UINT*)
+{
+    return CopyMessage("An index or argument is outside what the collection holds.", buffer, maxLength);
 }
 
 CFileException::CFileException(int cause, LONG osError, LPCSTR fileName)
@@ -215,6 +221,7 @@ BOOL CArchiveException::GetErrorMessage(LPSTR buffer, UINT maxLength, UINT*)
 
 void AfxThrowMemoryException() { throw new CMemoryException(); }
 void AfxThrowNotSupportedException() { throw new CNotSupportedException(); }
+void AfxThrowInvalidArgException() { throw new CInvalidArgException(); }
 void AfxThrowUserException() { throw new CUserException(); }
 
 void AfxThrowFileException(int cause, LONG osError, LPCSTR fileName)

@@ -39,6 +39,14 @@ public:
     BOOL GetErrorMessage(LPSTR buffer, UINT maxLength, UINT* helpContext = nullptr) override;
 };
 
+// An index, a position or an argument outside what a collection holds.
+class CInvalidArgException : public CException {
+    DECLARE_DYNAMIC(CInvalidArgException)
+public:
+    CInvalidArgException() = default;
+    BOOL GetErrorMessage(LPSTR buffer, UINT maxLength, UINT* helpContext = nullptr) override;
+};
+
 // A failure the user has already been told about; it carries no message of its own.
 class CUserException : public CException {
     DECLARE_DYNAMIC(CUserException)
@@ -97,6 +105,7 @@ public:
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowNotSupportedException();
+[[noreturn]] void AfxThrowInvalidArgException();
 [[noreturn]] void AfxThrowUserException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG osError = -1, LPCSTR fileName = nullptr);
 [[noreturn]] void AfxThrowArchiveException(int cause, LPCSTR archiveName = nullptr);

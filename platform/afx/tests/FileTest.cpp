@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TempDir.h"
 #include "platform/afx/Afx.h"
+#include "platform/afx/tests/support/CauseOf.h"
 
 using tkx::test::ReadFile;
 using tkx::test::TempDir;
@@ -16,19 +18,7 @@ using tkx::test::WriteFile;
 
 namespace {
 
-// The cause of the CFileException that `f` throws; -1 when it throws none.
-template <class F>
-int FileCause(F f)
-{
-    try {
-        f();
-    } catch (CException* e) {
-        int cause = e->IsKindOf(RUNTIME_CLASS(CFileException)) ? static_cast<CFileException*>(e)->m_cause : -2;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
+int FileCause(const std::function<void()>& f) { return tkx::test::CauseOf<CFileException>(f); }
 
 std::vector<unsigned char> Bytes(const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); }
 
