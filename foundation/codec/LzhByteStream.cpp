@@ -117,3 +117,19 @@ BYTE* LzhGrowingSink::Detach(size_t* length)
     m_capacity = m_pos = m_length = 0;
     return out;
 }
+
+void LzhCopy(LzhByteSource& in, LzhByteSink& out, ULONGLONG limit)
+{
+    BYTE chunk[16384];
+    while (limit) {
+        DWORD n = in.Read(chunk, static_cast<DWORD>(std::min<ULONGLONG>(sizeof chunk, limit)));
+        if (!n)
+            return;
+        if (out.Write(chunk, n) < n) {
+            if (!out.Status().Failed())
+                out.Status().Set(LZH_ERROR_SINK_FULL, "%s", "The sink refused bytes");
+            return;
+        }
+        limit -= n;
+    }
+}

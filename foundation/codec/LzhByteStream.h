@@ -114,3 +114,7 @@ private:
     size_t m_length = 0;
     size_t m_limit;
 };
+
+// Copies up to `limit` bytes from the source to the sink, until the source ends; a sink that
+// refuses bytes is left with an error status.
+void LzhCopy(LzhByteSource& in, LzhByteSink& out, ULONGLONG limit);

@@ -27,22 +27,6 @@ inline int SlotOf(uint32_t p)
     return p ? 32 - std::countl_zero(p) : 0;
 }
 
-// Copies every byte left in the source to the sink.
-void CopyAll(LzhByteSource& in, LzhByteSink& out)
-{
-    BYTE chunk[16384];
-    for (;;) {
-        DWORD n = in.Read(chunk, sizeof chunk);
-        if (!n)
-            return;
-        if (out.Write(chunk, n) < n) {
-            if (!out.Status().Failed())
-                out.Status().Set(LZH_ERROR_SINK_FULL, "%s", "The sink refused stored bytes");
-            return;
-        }
-    }
-}
-
 class Encoder {
 public:
     Encoder(int windowBits, bool failSafe, ULONGLONG inputSize, LzhByteSource& in, LzhByteSink& out)
@@ -117,9 +101,11 @@ private:
     int FindMatch(uint32_t r, uint32_t h, uint32_t& position) const;
     void Output(uint32_t c, uint32_t p);
     void SendBlock();
-    void CountLengthFrequencies(uint16_t* freq) const;
     void WriteSmallLengths(int alphabet, int countBits, int zeroRunAfter);
-    void WriteSymbolLengths();
+    // The symbol lengths up to the last non-zero one, as length-code words (symbol, extra bits).
+    int UsedSymbolLengths() const;
+    template <class Emit>
+    void VisitSymbolLengths(int n, Emit emit) const;
 
     void PutBits(int n, uint32_t x)
     {
@@ -358,36 +344,6 @@ int lzh::MakeCode(int n, const uint16_t* freqIn, BYTE* len, uint16_t* code)
 
 namespace {
 
-void Encoder::CountLengthFrequencies(uint16_t* freq) const
-{
-    int n = kSymbolCount;
-    while (n > 0 && m_symLen[n - 1] == 0)
-        n--;
-    int i = 0;
-    while (i < n) {
-        int k = m_symLen[i++];
-        if (k == 0) {
-            int run = 1;
-            while (i < n && m_symLen[i] == 0) {
-                i++;
-                run++;
-            }
-            if (run <= 2) {
-                freq[0] = static_cast<uint16_t>(freq[0] + run);
-            } else if (run <= 18) {
-                freq[1]++;
-            } else if (run == 19) {
-                freq[0]++;
-                freq[1]++;
-            } else {
-                freq[2]++;
-            }
-        } else {
-            freq[k + 2]++;
-        }
-    }
-}
-
 void Encoder::WriteSmallLengths(int alphabet, int countBits, int zeroRunAfter)
 {
     int n = alphabet;
@@ -409,38 +365,39 @@ void Encoder::WriteSmallLengths(int alphabet, int countBits, int zeroRunAfter)
     }
 }
 
-void Encoder::WriteSymbolLengths()
+int Encoder::UsedSymbolLengths() const
 {
     int n = kSymbolCount;
     while (n > 0 && m_symLen[n - 1] == 0)
         n--;
-    PutBits(kSymbolCountBits, static_cast<uint32_t>(n));
-    auto word = [&](int t) { PutBits(m_ptLen[t], m_ptCode[t]); };
+    return n;
+}
+
+template <class Emit>
+void Encoder::VisitSymbolLengths(int n, Emit emit) const
+{
     int i = 0;
     while (i < n) {
         int k = m_symLen[i++];
-        if (k == 0) {
-            int run = 1;
-            while (i < n && m_symLen[i] == 0) {
-                i++;
-                run++;
-            }
-            if (run <= 2) {
-                for (int c = 0; c < run; c++)
-                    word(0);
-            } else if (run <= 18) {
-                word(1);
-                PutBits(4, static_cast<uint32_t>(run - 3));
-            } else if (run == 19) {
-                word(0);
-                word(1);
-                PutBits(4, 15);
-            } else {
-                word(2);
-                PutBits(kSymbolCountBits, static_cast<uint32_t>(run - 20));
-            }
+        if (k) {
+            emit(k + 2, 0, 0u);
+            continue;
+        }
+        int run = 1;
+        while (i < n && m_symLen[i] == 0) {
+            i++;
+            run++;
+        }
+        if (run <= 2) {
+            for (int c = 0; c < run; c++)
+                emit(0, 0, 0u);
+        } else if (run <= 18) {
+            emit(1, 4, static_cast<uint32_t>(run - 3));
+        } else if (run == 19) {
+            emit(0, 0, 0u);
+            emit(1, 4, 15u);
         } else {
-            word(k + 2);
+            emit(2, kSymbolCountBits, static_cast<uint32_t>(run - 20));
         }
     }
 }
@@ -453,8 +410,9 @@ void Encoder::SendBlock()
     int root = MakeCode(kSymbolCount, m_symFreq, m_symLen, m_symCode);
     PutBits(16, records);
     if (root >= kSymbolCount) {
+        const int used = UsedSymbolLengths();
         uint16_t lengthFreq[2 * kLengthCount - 1] = {};
-        CountLengthFrequencies(lengthFreq);
+        VisitSymbolLengths(used, [&](int t, int, uint32_t) { lengthFreq[t]++; });
         int lengthRoot = MakeCode(kLengthCount, lengthFreq, m_ptLen, m_ptCode);
         if (lengthRoot >= kLengthCount) {
             WriteSmallLengths(kLengthCount, kLengthCountBits, kLengthZeroRunAfter);
@@ -462,7 +420,11 @@ void Encoder::SendBlock()
             PutBits(kLengthCountBits, 0);
             PutBits(kLengthCountBits, static_cast<uint32_t>(lengthRoot));
         }
-        WriteSymbolLengths();
+        PutBits(kSymbolCountBits, static_cast<uint32_t>(used));
+        VisitSymbolLengths(used, [&](int t, int extraBits, uint32_t extra) {
+            PutBits(m_ptLen[t], m_ptCode[t]);
+            PutBits(extraBits, extra);
+        });
     } else {
         PutBits(kLengthCountBits, 0);
         PutBits(kLengthCountBits, 0);
@@ -576,21 +538,9 @@ int Encoder::Run()
 
 }  // namespace
 
-int LzhCompressor::WriteEngineData(LzhByteSink& sink)
-{
-    if (WriteWord(sink, 2) != LZH_OK)
-        return m_status.code;
-    return WriteWord(sink, static_cast<WORD>(m_level));
-}
+int LzhCompressor::WriteEngineData(LzhByteSink& sink) { return WriteLevelRecord(sink); }
 
-int LzhCompressor::ReadEngineData(LzhByteSource& source)
-{
-    WORD skipped = 0, level = 0;
-    if (ReadWord(source, skipped) != LZH_OK || ReadWord(source, level) != LZH_OK)
-        return m_status.code;
-    m_level = static_cast<SHORT>(level);
-    return LZH_OK;
-}
+int LzhCompressor::ReadEngineData(LzhByteSource& source) { return ReadLevelRecord(source); }
 
 LzhEngine* LzhCompressor::Clone(int type) const
 {
@@ -610,7 +560,7 @@ int LzhCompressor::Compress(LzhByteSource& in, LzhByteSink& out)
     if (!in.Status().Failed() && !out.Status().Failed()) {
         const ULONGLONG inStart = in.Tell(), outStart = out.Tell();
         if (m_level == kStoredLevel) {
-            CopyAll(in, out);
+            LzhCopy(in, out, ~0ull);
         } else if (m_level < 0 || m_level > kMaxWindowBits - kMinWindowBits) {
             work.Set(LZH_ERROR_LEVEL, kLzhLevelMessage, m_level);
         } else {
@@ -623,7 +573,7 @@ int LzhCompressor::Compress(LzhByteSource& in, LzhByteSink& out)
                 // Coding would not make the input smaller: store it unchanged instead.
                 if (in.Seek(inStart) && out.Seek(outStart)) {
                     m_level = kStoredLevel;
-                    CopyAll(in, out);
+                    LzhCopy(in, out, ~0ull);
                 }
             }
         }

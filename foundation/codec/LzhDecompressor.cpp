@@ -387,21 +387,9 @@ void Expander::Run()
 
 }  // namespace
 
-int LzhDecompressor::WriteEngineData(LzhByteSink& sink)
-{
-    if (WriteWord(sink, 2) != LZH_OK)
-        return m_status.code;
-    return WriteWord(sink, static_cast<WORD>(m_level));
-}
+int LzhDecompressor::WriteEngineData(LzhByteSink& sink) { return WriteLevelRecord(sink); }
 
-int LzhDecompressor::ReadEngineData(LzhByteSource& source)
-{
-    WORD skipped = 0, level = 0;
-    if (ReadWord(source, skipped) != LZH_OK || ReadWord(source, level) != LZH_OK)
-        return m_status.code;
-    m_level = static_cast<SHORT>(level);
-    return LZH_OK;
-}
+int LzhDecompressor::ReadEngineData(LzhByteSource& source) { return ReadLevelRecord(source); }
 
 LzhEngine* LzhDecompressor::Clone(int type) const
 {
@@ -420,19 +408,7 @@ int LzhDecompressor::Decompress(LzhByteSource& in, LzhByteSink& out, LONG length
         out.Open();
     if (!in.Status().Failed() && !out.Status().Failed()) {
         if (m_level == kStoredLevel) {
-            BYTE chunk[16384];
-            ULONGLONG left = length < 0 ? ~0ull : static_cast<ULONGLONG>(length);
-            while (left) {
-                DWORD n = in.Read(chunk, static_cast<DWORD>(std::min<ULONGLONG>(sizeof chunk, left)));
-                if (!n)
-                    break;
-                if (out.Write(chunk, n) < n) {
-                    if (!out.Status().Failed())
-                        out.Status().Set(LZH_ERROR_SINK_FULL, "%s", "The sink refused stored bytes");
-                    break;
-                }
-                left -= n;
-            }
+            LzhCopy(in, out, length < 0 ? ~0ull : static_cast<ULONGLONG>(length));
         } else if (m_level < 0 || m_level > kMaxWindowBits - kMinWindowBits) {
             work.Set(LZH_ERROR_LEVEL, kLzhLevelMessage, m_level);
         } else {

@@ -39,6 +39,22 @@ int LzhEngine::ReadEngineData(LzhByteSource& source)
     return ReadWord(source, ignored);
 }
 
+int LzhEngine::WriteLevelRecord(LzhByteSink& sink)
+{
+    if (WriteWord(sink, 2) != LZH_OK)
+        return m_status.code;
+    return WriteWord(sink, static_cast<WORD>(m_level));
+}
+
+int LzhEngine::ReadLevelRecord(LzhByteSource& source)
+{
+    WORD skipped = 0, level = 0;
+    if (ReadWord(source, skipped) != LZH_OK || ReadWord(source, level) != LZH_OK)
+        return m_status.code;
+    m_level = static_cast<SHORT>(level);
+    return LZH_OK;
+}
+
 int LzhEngine::Result(const LzhStatus& work, const LzhByteSource& source, const LzhByteSink& sink)
 {
     const LzhStatus* failed = work.Failed() ? &work

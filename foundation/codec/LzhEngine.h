@@ -31,6 +31,9 @@ protected:
     // Writes or reads one big-endian u16, recording the sink's or source's failure.
     int WriteWord(LzhByteSink& sink, WORD value);
     int ReadWord(LzhByteSource& source, WORD& value);
+    // The level record of both engines: big-endian u16 2, then the level.
+    int WriteLevelRecord(LzhByteSink& sink);
+    int ReadLevelRecord(LzhByteSource& source);
     // The result of one operation: the first error among its working status, the source's and
     // the sink's; an error is also kept in the engine's status (the last error wins).
     int Result(const LzhStatus& work, const LzhByteSource& source, const LzhByteSink& sink);
