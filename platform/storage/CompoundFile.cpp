@@ -20,8 +20,6 @@ constexpr DWORD kMiniSector = 64;
 constexpr DWORD kCutoff = 4096;
 constexpr DWORD kEntrySize = 128;
 constexpr DWORD kHeaderDifat = 109;
-// Storages nested deeper than this are refused on reading (each level costs stack later on).
-constexpr size_t kMaxDepth = 256;
 const BYTE kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 const size_t kUntilEnd = std::numeric_limits<size_t>::max();
 

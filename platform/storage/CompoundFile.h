@@ -14,6 +14,8 @@ namespace tkx::cfb {
 constexpr size_t kMaxNameChars = 31;
 // A version 3 stream holds at most 2 GB.
 constexpr ULONGLONG kMaxStreamSize = 0x80000000ull;
+// Storages nest at most this deep below the root (each level costs stack when a tree goes).
+constexpr size_t kMaxDepth = 256;
 
 // The key of an element among its siblings: the upper-cased name.
 std::u16string UpperName(const std::u16string& name);

@@ -433,8 +433,8 @@ HRESULT Merge(const Node& src, Node& dst, SNB names, bool streams, bool storages
 class StorageImpl final : public Counted<IStorage> {
 public:
     // `node` null: the root of the document.
-    StorageImpl(std::shared_ptr<Document> doc, NodePtr node, DWORD mode)
-        : doc_(std::move(doc)), node_(std::move(node)), mode_(mode), gen_(doc_->generation)
+    StorageImpl(std::shared_ptr<Document> doc, NodePtr node, DWORD mode, size_t depth = 0)
+        : doc_(std::move(doc)), node_(std::move(node)), mode_(mode), gen_(doc_->generation), depth_(depth)
     {
         if (node_)
             ++node_->opens;
@@ -648,8 +648,9 @@ private:
     {
         if (HRESULT hr = Check(); FAILED(hr))
             return hr;
-        if (HRESULT hr = tkx::cfb::CheckElementName(name); FAILED(hr))
-            return hr == STG_E_INVALIDNAME ? STG_E_FILENOTFOUND : hr;
+        if (!name)
+            return STG_E_INVALIDPOINTER;
+        // Files from elsewhere may hold names that we would not make; they can still be opened.
         e = Self()->Find(name);
         return e ? S_OK : STG_E_FILENOTFOUND;
     }
@@ -669,6 +670,8 @@ private:
             return STG_E_INVALIDFUNCTION;
         if (!Writable())
             return STG_E_ACCESSDENIED;
+        if (storage && depth_ + 1 >= tkx::cfb::kMaxDepth)
+            return STG_E_INVALIDFUNCTION;
         NodePtr e = Self()->Find(name);
         if (e) {
             if (!(mode & STGM_CREATE))
@@ -682,7 +685,7 @@ private:
             Self()->Insert(e);
             doc_->Touch();
             if (storage)
-                *out = static_cast<IStorage*>(new StorageImpl(doc_, e, mode));
+                *out = static_cast<IStorage*>(new StorageImpl(doc_, e, mode, depth_ + 1));
             else
                 *out = static_cast<IStream*>(new StreamImpl(doc_, e, mode));
         } catch (const std::bad_alloc&) {
@@ -711,7 +714,7 @@ private:
             return STG_E_ACCESSDENIED;
         try {
             if (storage)
-                *out = static_cast<IStorage*>(new StorageImpl(doc_, e, mode));
+                *out = static_cast<IStorage*>(new StorageImpl(doc_, e, mode, depth_ + 1));
             else
                 *out = static_cast<IStream*>(new StreamImpl(doc_, e, mode));
         } catch (const std::bad_alloc&) {
@@ -724,6 +727,7 @@ private:
     NodePtr node_;
     DWORD mode_;
     unsigned long long gen_;
+    size_t depth_;
 };
 
 HRESULT MakeRoot(std::shared_ptr<Document> doc, DWORD mode, IStorage** storage)
