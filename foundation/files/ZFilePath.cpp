@@ -1,7 +1,9 @@
 // ZFilePath: splitting, joining and resolving paths in either separator form.
 #include "foundation/files/ZFilePath.h"
 
+#include "foundation/core/TKXRuntime.h"
 #include "foundation/files/TKXFiles.h"
+#include "platform/afx/Archive.h"
 
 namespace {
 
@@ -91,4 +93,18 @@ bool ZFilePath::ResolveShortcut(CWnd* parent, DWORD resolveFlags)
         return false;
     SetPath(target);
     return true;
+}
+
+void ZFilePath::Serialize(CArchive& ar)
+{
+    constexpr DWORD kFormat = 256;
+    TKX_ArchiveVersion(ar, TKX_CURRENT_VERSION);
+    if (ar.IsStoring()) {
+        ar << kFormat << GetFullPath();
+    } else {
+        DWORD format = 0;
+        CString path;
+        ar >> format >> path;
+        SetPath(path);
+    }
 }

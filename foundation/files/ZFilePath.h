@@ -52,6 +52,10 @@ public:
     // When the path names a shortcut, it becomes the shortcut's target: true; else false.
     bool ResolveShortcut(CWnd* parent, DWORD resolveFlags);
 
+    // Version word 277, format word 256 and the full path as an archive string; loading
+    // reads both words without judging them and splits the stored path.
+    void Serialize(CArchive& ar) override;
+
 protected:
     CString m_strDrive;
     CString m_strDirectory;

@@ -47,6 +47,10 @@ void TKX_LogWriteFile(const char* name, const char* line, BOOL bold, int colour,
 void TKX_LogWriteWordPad(const char* name, const char* line, BOOL bold, int colour, BOOL italic);
 void TKX_ClearLogFile(const char* name);
 void TKX_ClearWordPadLog(const char* name);
+HWND TKX_FindWordPadEdit(const char* name);
 
+// The byte added (modulo 256) to every printable character of a scrambled log line; a reader
+// of scrambled logs subtracts it again.
+constexpr BYTE TKX_LOG_SCRAMBLE_KEY = 0x80;
 void TKX_ScrambleLogText(char* text);
 bool TKX_ScrambleCharTest(char character, BOOL scrambling);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "TempDir.h"
 #include "foundation/files/TKXFiles.h"
 #include "foundation/files/ZFilePath.h"
+#include "platform/afx/Archive.h"
 #include "platform/base/Hooks.h"
 
 TEST(ZFilePath, SplitsIntoDriveDirectoryTitleAndExtension)
@@ -156,4 +159,31 @@ TEST_F(BaseFolders, ResolveBaseByKind)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(ZFilePath(CString(c.path), c.kind).GetFullPath(), c.expected) << c.kind << " " << c.path;
+}
+
+TEST(ZFilePath, ArchiveRecordIsVersionFormatAndPath)
+{
+    tkx::test::TempDir dir;
+    {
+        CFile file((dir / "path.bin").c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ZFilePath(CString("D:\\Data\\Pine.kmx"), TKX_BASE_NONE).Serialize(ar);
+        ar.Close();
+    }
+    std::vector<unsigned char> expected = {0x15, 0x01, 0, 0, 0x00, 0x01, 0, 0, 16};
+    for (char c : std::string("D:\\Data\\Pine.kmx"))
+        expected.push_back(static_cast<unsigned char>(c));
+    EXPECT_EQ(tkx::test::ReadFile(dir / "path.bin"), expected);
+
+    // Loading takes other version and format words as they are.
+    expected[0] = 0x13;
+    expected[4] = 0x07;
+    tkx::test::WriteFile(dir / "other.bin", expected);
+    CFile file((dir / "other.bin").c_str(), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    ZFilePath loaded;
+    loaded.Serialize(ar);
+    EXPECT_STREQ(loaded.GetDrive(), "D:");
+    EXPECT_STREQ(loaded.GetDirectory(FALSE), "\\Data\\");
+    EXPECT_STREQ(loaded.GetFileName(), "Pine.kmx");
 }
