@@ -1,0 +1,328 @@
+// ZCodecLZ77: LZSS over a 4096-byte window with a 17-byte look-ahead, matches found through a
+// binary search tree of window positions; the decoder checks every size against its buffers.
+#include "foundation/codec/ZCodecLZ77.h"
+
+#include "foundation/codec/LzhFormat.h"
+#include "foundation/core/ZByteBuffer.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kMask = ZCodecLZ77::kWindow - 1;
+
+// Checks the header of a block of blockLen bytes: valid, and total within the bytes there are.
+bool HeaderFits(const BYTE* block, ULONGLONG blockLen)
+{
+    return block && blockLen >= TKX_LZ77_HEADER && TKX_IsLZ77Block(block) && TKX_ReadBlockWord(block + 8) <= blockLen;
+}
+
+}  // namespace
+
+bool TKX_IsLZ77Block(const BYTE* block)
+{
+    if (!block || TKX_ReadBlockWord(block) != TKX_LZ77_VERSION || TKX_ReadBlockWord(block + 4) != TKX_LZ77_MAGIC)
+        return false;
+    ULONGLONG total = TKX_ReadBlockWord(block + 8), packed = TKX_ReadBlockWord(block + 12);
+    return total >= TKX_LZ77_HEADER + packed;
+}
+
+bool DecodeBits(const BYTE* stream, size_t packed, BYTE* dst, size_t unpacked)
+{
+    size_t pos = 0;      // next stream byte to load
+    uint64_t bits = 0;   // look-ahead, next bit highest
+    int count = 0;       // valid bits in the look-ahead
+    uint64_t pad = 0;    // zero bits added past the stream's end
+    size_t out = 0;
+    uint32_t c = 1;      // the window position of the next output byte
+    for (;;) {
+        if (count < 17) {
+            if (packed - pos >= 8) {
+                bits |= lzh::LoadBigEndian64(stream + pos) >> count;
+                pos += (63 - count) >> 3;
+                count |= 56;
+            } else {
+                while (count <= 56) {
+                    if (pos < packed)
+                        bits |= static_cast<uint64_t>(stream[pos++]) << (56 - count);
+                    else
+                        pad += 8;
+                    count += 8;
+                }
+            }
+        }
+        if (bits >> 63) {
+            if (out == unpacked)
+                return false;
+            dst[out++] = static_cast<BYTE>(bits >> 55);
+            bits <<= 9;
+            count -= 9;
+            c = (c + 1) & kMask;
+        } else {
+            uint32_t token = static_cast<uint32_t>(bits >> 47);  // 0, 12 bits position, 4 bits length
+            uint32_t p = token >> 4;
+            if (p == 0) {
+                count -= 13;
+                return pad <= static_cast<uint64_t>(count) && out == unpacked;
+            }
+            bits <<= 17;
+            count -= 17;
+            size_t len = (token & 15) + 2;
+            size_t distance = ((c - p - 1) & kMask) + 1;
+            if (distance > out || len > unpacked - out)
+                return false;
+            BYTE* d = dst + out;
+            const BYTE* s = d - distance;
+            for (size_t k = 0; k < len; k++)
+                d[k] = s[k];
+            out += len;
+            c = (c + static_cast<uint32_t>(len)) & kMask;
+        }
+        if (pad > static_cast<uint64_t>(count))
+            return false;
+    }
+}
+
+void ZCodecLZ77::InitTree(int root)
+{
+    std::memset(m_parent, 0, sizeof m_parent);
+    std::memset(m_smaller, 0, sizeof m_smaller);
+    std::memset(m_larger, 0, sizeof m_larger);
+    m_bits = 0;
+    m_bitCount = 0;
+    m_larger[kRoot] = static_cast<uint16_t>(root);
+    m_parent[root] = kRoot;
+}
+
+int ZCodecLZ77::NextByte()
+{
+    if (m_remaining == 0)
+        return 256;
+    m_remaining--;
+    return *m_source++;
+}
+
+void ZCodecLZ77::PutBits(uint32_t value, int count)
+{
+    m_bits = (m_bits << count) | (value & ((1u << count) - 1));
+    m_bitCount += count;
+    while (m_bitCount >= 8) {
+        m_bitCount -= 8;
+        *m_cursor++ = static_cast<BYTE>(m_bits >> m_bitCount);
+        m_packed++;
+    }
+}
+
+void ZCodecLZ77::FlushBits()
+{
+    if (m_bitCount) {
+        *m_cursor++ = static_cast<BYTE>(m_bits << (8 - m_bitCount));
+        m_packed++;
+        m_bitCount = 0;
+    }
+}
+
+void ZCodecLZ77::SpliceNode(int old, int child)
+{
+    int parent = m_parent[old];
+    m_parent[child] = static_cast<uint16_t>(parent);
+    if (m_larger[parent] == old)
+        m_larger[parent] = static_cast<uint16_t>(child);
+    else
+        m_smaller[parent] = static_cast<uint16_t>(child);
+    m_parent[old] = 0;
+}
+
+void ZCodecLZ77::ReplaceNode(int old, int replacement)
+{
+    int parent = m_parent[old];
+    if (m_smaller[parent] == old)
+        m_smaller[parent] = static_cast<uint16_t>(replacement);
+    else
+        m_larger[parent] = static_cast<uint16_t>(replacement);
+    m_parent[replacement] = m_parent[old];
+    m_smaller[replacement] = m_smaller[old];
+    m_larger[replacement] = m_larger[old];
+    m_parent[m_smaller[replacement]] = static_cast<uint16_t>(replacement);
+    m_parent[m_larger[replacement]] = static_cast<uint16_t>(replacement);
+    m_parent[old] = 0;
+}
+
+int ZCodecLZ77::PredecessorNode(int node)
+{
+    int q = m_smaller[node];
+    for (int steps = 0; m_larger[q] != 0 && steps <= kWindow; steps++)
+        q = m_larger[q];
+    return q;
+}
+
+void ZCodecLZ77::RemoveNode(int p)
+{
+    if (m_parent[p] == 0)
+        return;
+    if (m_larger[p] == 0) {
+        SpliceNode(p, m_smaller[p]);
+    } else if (m_smaller[p] == 0) {
+        SpliceNode(p, m_larger[p]);
+    } else {
+        int q = PredecessorNode(p);
+        RemoveNode(q);
+        ReplaceNode(p, q);
+    }
+}
+
+void ZCodecLZ77::InsertNode(int n, int& matchPosition, int& matchLength)
+{
+    matchLength = 0;
+    if (n == 0)
+        return;
+    const BYTE* key = m_window + n;
+    int t = m_larger[kRoot];
+    for (;;) {
+        const BYTE* other = m_window + t;
+        int i = lzh::CommonPrefixBytes(lzh::LoadNative64(key), lzh::LoadNative64(other));
+        if (i == 8) {
+            i += lzh::CommonPrefixBytes(lzh::LoadNative64(key + 8), lzh::LoadNative64(other + 8));
+            if (i == 16 && key[16] == other[16])
+                i = 17;
+        }
+        int d = i < kLookAhead ? static_cast<int>(key[i]) - static_cast<int>(other[i]) : 0;
+        if (i >= matchLength) {
+            matchLength = i;
+            matchPosition = t;
+            if (i >= kLookAhead) {
+                ReplaceNode(t, n);
+                return;
+            }
+        }
+        uint16_t& child = d >= 0 ? m_larger[t] : m_smaller[t];
+        if (child == 0) {
+            child = static_cast<uint16_t>(n);
+            m_parent[n] = static_cast<uint16_t>(t);
+            m_smaller[n] = 0;
+            m_larger[n] = 0;
+            return;
+        }
+        t = child;
+    }
+}
+
+void ZCodecLZ77::Encode()
+{
+    m_packed = 0;
+    int c = 1;
+    int a = 0;
+    for (int i = 1; i <= kLookAhead; i++) {
+        int b = NextByte();
+        if (b == 256)
+            break;
+        StoreByte(i, static_cast<BYTE>(b));
+        a++;
+    }
+    InitTree(1);
+    int m = 0, p = 0;
+    while (a > 0) {
+        if (m > a)
+            m = a;
+        int r;
+        if (m <= 1) {
+            PutBits(0x100u | m_window[c], 9);
+            r = 1;
+        } else {
+            PutBits((static_cast<uint32_t>(p) << 4) | static_cast<uint32_t>(m - 2), 17);
+            r = m;
+        }
+        for (int k = 0; k < r; k++) {
+            int ahead = (c + kLookAhead) & static_cast<int>(kMask);
+            RemoveNode(ahead);
+            int b = NextByte();
+            if (b == 256)
+                a--;
+            else
+                StoreByte(ahead, static_cast<BYTE>(b));
+            c = (c + 1) & static_cast<int>(kMask);
+            if (a > 0)
+                InsertNode(c, p, m);
+        }
+    }
+    PutBits(0, 13);
+    FlushBits();
+}
+
+int ZCodecLZ77::Compress(const BYTE* src, int srcLen, BYTE** block, DWORD* blockLen)
+{
+    if (!src || !block || !blockLen)
+        return 1;
+    *block = nullptr;
+    *blockLen = 0;
+    if (srcLen < 0)
+        return 1;
+    // 9 bits per input byte at worst, the end marker, the header and the tail.
+    const size_t capacity = static_cast<size_t>(srcLen) + static_cast<size_t>(srcLen) / 4 + 1024;
+    BYTE* buffer = new (std::nothrow) BYTE[capacity];
+    if (!buffer)
+        return 2;
+    std::memset(m_window, 0, sizeof m_window);
+    m_source = src;
+    m_remaining = srcLen;
+    m_block = buffer;
+    m_cursor = buffer + TKX_LZ77_HEADER;
+    Encode();
+    const ULONGLONG packed = m_packed;
+    const ULONGLONG total = ((packed + 36) & ~3ull) + 4;
+    TKX_WriteBlockWord(buffer, TKX_LZ77_VERSION);
+    TKX_WriteBlockWord(buffer + 4, TKX_LZ77_MAGIC);
+    TKX_WriteBlockWord(buffer + 8, static_cast<DWORD>(total));
+    TKX_WriteBlockWord(buffer + 12, static_cast<DWORD>(packed));
+    TKX_WriteBlockWord(buffer + 16, static_cast<DWORD>(srcLen));
+    std::memset(buffer + 20, 0, 12);
+    std::memset(buffer + TKX_LZ77_HEADER + packed, 0, total - TKX_LZ77_HEADER - packed);
+    *block = buffer;
+    *blockLen = static_cast<DWORD>(total);
+    m_block = nullptr;
+    m_source = nullptr;
+    m_cursor = nullptr;
+    return 0;
+}
+
+int ZCodecLZ77::Decompress(const ZByteBuffer& block, ZByteBuffer& out)
+{
+    const BYTE* data = block.GetData();
+    if (!HeaderFits(data, block.GetSize()))
+        return 1;
+    const DWORD unpacked = TKX_ReadBlockWord(data + 16), packed = TKX_ReadBlockWord(data + 12);
+    // A stream codes at most one byte per bit (a 17-bit match gives 17 bytes).
+    if (unpacked == 0 || unpacked > 8ull * packed)
+        return 1;
+    if (!out.Alloc(unpacked))
+        return 1;
+    if (!DecodeBits(data + TKX_LZ77_HEADER, packed, out.GetData(), unpacked)) {
+        out.Free();
+        return 1;
+    }
+    return 0;
+}
+
+int ZCodecLZ77::Decompress(const BYTE* block, DWORD blockLen, BYTE* dst)
+{
+    if (!dst || !HeaderFits(block, blockLen))
+        return 1;
+    return DecodeBits(block + TKX_LZ77_HEADER, TKX_ReadBlockWord(block + 12), dst, TKX_ReadBlockWord(block + 16)) ? 0 : 1;
+}
+
+int ZCodecLZ77::Decompress(const BYTE* block, BYTE* dst)
+{
+    if (!dst || !TKX_IsLZ77Block(block))
+        return 1;
+    return DecodeBits(block + TKX_LZ77_HEADER, TKX_ReadBlockWord(block + 12), dst, TKX_ReadBlockWord(block + 16)) ? 0 : 1;
+}
+
+DWORD ZCodecLZ77::UnpackedSize(const BYTE* block) { return TKX_IsLZ77Block(block) ? TKX_ReadBlockWord(block + 16) : 0; }
+
+DWORD ZCodecLZ77::PackedSize(const BYTE* block) { return TKX_IsLZ77Block(block) ? TKX_ReadBlockWord(block + 12) : 0; }
+
+BYTE* ZCodecLZ77::DataPointer(const BYTE* block)
+{
+    return TKX_IsLZ77Block(block) ? const_cast<BYTE*>(block) + TKX_LZ77_HEADER : nullptr;
+}
