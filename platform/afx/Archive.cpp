@@ -39,7 +39,7 @@ CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void* buffer)
     }
     if (file)
         m_strFileName = file->GetFilePath();
-    m_loadArray.push_back(LoadEntry{nullptr, false, 0});  // index 0 is the null object
+    m_loadArray.push_back(LoadEntry{nullptr, false, false, 0});  // index 0 is the null object
 }
 
 CArchive::~CArchive()
@@ -426,8 +426,17 @@ void CArchive::MapObject(const CObject* object)
             m_storeMap[object] = NextMapIndex();
     } else {
         NextMapIndex();
-        m_loadArray.push_back(LoadEntry{const_cast<CObject*>(object), false, 0});
+        m_loadArray.push_back(LoadEntry{const_cast<CObject*>(object), false, false, 0});
     }
+}
+
+std::vector<CObject*> CArchive::GetCreatedObjects() const
+{
+    std::vector<CObject*> out;
+    for (const LoadEntry& e : m_loadArray)
+        if (e.created && e.pointer)
+            out.push_back(static_cast<CObject*>(e.pointer));
+    return out;
 }
 
 void CArchive::WriteClass(const CRuntimeClass* runtimeClass)
@@ -521,7 +530,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* schema, 
     if (tag == kNewClassTag) {
         found = LoadClassRecord(&storedSchema);
         NextMapIndex();
-        m_loadArray.push_back(LoadEntry{found, true, storedSchema});
+        m_loadArray.push_back(LoadEntry{found, true, false, storedSchema});
     } else {
         DWORD index = obTag & ~kBigClassTag;
         if (index == 0 || index >= m_loadArray.size() || !m_loadArray[index].isClass)
@@ -561,7 +570,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
     size_t slot = m_loadArray.size();
     try {
         NextMapIndex();
-        m_loadArray.push_back(LoadEntry{object, false, 0});
+        m_loadArray.push_back(LoadEntry{object, false, true, 0});
     } catch (...) {
         delete object;
         throw;

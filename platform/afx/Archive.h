@@ -64,6 +64,9 @@ public:
     CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, UINT* schema = nullptr, DWORD* objectTag = nullptr);
     // Counts an object as met, as if it had been written or read here.
     void MapObject(const CObject* object);
+    // Loading: every object this archive has created so far and still hands out, once each
+    // (for a loader that must free a partly loaded graph after a failure).
+    std::vector<CObject*> GetCreatedObjects() const;
 
     CArchive& operator<<(BYTE v);
     CArchive& operator<<(char v) { return *this << static_cast<BYTE>(v); }
@@ -101,7 +104,8 @@ private:
     struct LoadEntry {
         void* pointer;  // a CRuntimeClass* or a CObject* (null for index 0 and failed objects)
         bool isClass;
-        UINT schema;  // for classes: the schema stored with the class
+        bool created;  // an object this archive made (not one given to MapObject)
+        UINT schema;   // for classes: the schema stored with the class
     };
 
     [[noreturn]] void Fail(int cause) const;

@@ -389,6 +389,23 @@ TEST(Archive, NestingIsBoundedAndAFailedObjectIsNeverNamedAgain)
     EXPECT_EQ(cause, CArchiveException::badIndex);
 }
 
+TEST(Archive, CreatedObjectsListWhatALoaderMustFreeAfterAFailure)
+{
+    Bytes bytes = Bytes().cls(1, "TPoint").point(3, 4).cls(2, "TNode").u8(0).cls(1, "TNoSuch");
+    Load(bytes.v, [](CArchive& ar) {
+        TPoint given;
+        ar.MapObject(&given);  // mapped, not created: never listed
+        CObject* first = ar.ReadObject(nullptr);
+        EXPECT_EQ(ArchiveCause([&] { ar.ReadObject(nullptr); }), CArchiveException::badClass);
+        std::vector<CObject*> created = ar.GetCreatedObjects();
+        EXPECT_EQ(created, std::vector<CObject*>{first});  // the failed node is already gone
+        for (CObject* object : created)
+            delete object;
+    });
+    EXPECT_EQ(TNode::live, 0);
+    EXPECT_EQ(TPoint::live, 0);
+}
+
 TEST(Archive, FlushOnLoadPutsTheFileWhereReadingStands)
 {
     TempDir dir;
