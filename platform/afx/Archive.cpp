@@ -175,6 +175,14 @@ void CArchive::Write(const void* buffer, UINT count)
     }
 }
 
+ULONGLONG CArchive::GetBytesLeft() const
+{
+    if (!IsLoading() || !m_pFile)
+        return 0;
+    ULONGLONG length = m_pFile->GetLength(), position = m_pFile->GetPosition();
+    return (m_nMax - m_nCur) + (length > position ? length - position : 0);
+}
+
 void CArchive::Flush()
 {
     if (!m_pFile)

@@ -37,6 +37,9 @@ public:
     // Raw bytes: Read returns fewer at the end of the data; Write throws on failure.
     UINT Read(void* buffer, UINT count);
     void Write(const void* buffer, UINT count);
+    // Loading: the bytes still to be read (buffered ones and the rest of the file), for
+    // checking a stored size before allocating for it. 0 for a storing archive.
+    ULONGLONG GetBytesLeft() const;
     // Storing: writes the buffer out. Loading: moves the file back by the bytes read ahead
     // and empties the buffer, so the file position is where the archive's reading stands.
     void Flush();

@@ -418,6 +418,7 @@ TEST(Archive, FlushOnLoadPutsTheFileWhereReadingStands)
     DWORD version;
     ar >> version;
     EXPECT_EQ(file.GetPosition(), 4096u);  // one buffer read ahead
+    EXPECT_EQ(ar.GetBytesLeft(), 10000u - 4);
     ar.Flush();
     EXPECT_EQ(file.GetPosition(), 4u);
     EXPECT_TRUE(ar.IsBufferEmpty());
@@ -430,6 +431,7 @@ TEST(Archive, FlushOnLoadPutsTheFileWhereReadingStands)
     EXPECT_EQ(ar.Read(rest.data(), static_cast<UINT>(rest.size())), 10000u - 6);
     EXPECT_EQ(rest[0], data[6]);
     EXPECT_EQ(rest[9993], data[9999]);
+    EXPECT_EQ(ar.GetBytesLeft(), 0u);
 }
 
 TEST(Archive, StoringFlushWritesTheBufferAndShortFilesLoad)
