@@ -11,6 +11,7 @@
 
 set(TKX_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs inside the test suite")
 set(TKX_WARNINGS -Wall -Wextra)
+include(${CMAKE_CURRENT_LIST_DIR}/TkxResources.cmake)
 
 if(TKX_FUZZ_BUILD)
   set(TKX_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
