@@ -42,8 +42,8 @@ Bytes Block(const Bytes& stream, DWORD unpacked)
 {
     DWORD total = ((static_cast<DWORD>(stream.size()) + 36) & ~3u) + 4;
     Bytes b = Header(total, static_cast<DWORD>(stream.size()), unpacked);
-    b.insert(b.end(), stream.begin(), stream.end());
     b.resize(total, 0);
+    std::copy(stream.begin(), stream.end(), b.begin() + 32);
     return b;
 }
 
