@@ -531,7 +531,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format)
                         break;
                     }
                 }
-                size_t end = lastSpace != std::string::npos && lastSpace <= cut ? lastSpace : cut;
+                size_t end = lastSpace != std::string::npos && lastSpace <= cut ? lastSpace : 0;
                 if (end == 0) {
                     // A word wider than the box stays whole on its own line.
                     end = rest.find(' ');
