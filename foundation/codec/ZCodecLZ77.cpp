@@ -86,13 +86,11 @@ bool DecodeBits(const BYTE* stream, size_t packed, BYTE* dst, size_t unpacked)
 
 void ZCodecLZ77::InitTree(int root)
 {
-    std::memset(m_parent, 0, sizeof m_parent);
-    std::memset(m_smaller, 0, sizeof m_smaller);
-    std::memset(m_larger, 0, sizeof m_larger);
+    std::memset(m_tree, 0, sizeof m_tree);
     m_bits = 0;
     m_bitCount = 0;
-    m_larger[kRoot] = static_cast<uint16_t>(root);
-    m_parent[root] = kRoot;
+    m_tree[kRoot].child[1] = static_cast<uint16_t>(root);
+    m_tree[root].parent = kRoot;
 }
 
 int ZCodecLZ77::NextByte()
@@ -125,46 +123,46 @@ void ZCodecLZ77::FlushBits()
 
 void ZCodecLZ77::SpliceNode(int old, int child)
 {
-    int parent = m_parent[old];
-    m_parent[child] = static_cast<uint16_t>(parent);
-    if (m_larger[parent] == old)
-        m_larger[parent] = static_cast<uint16_t>(child);
+    Node& parent = m_tree[m_tree[old].parent];
+    m_tree[child].parent = m_tree[old].parent;
+    if (parent.child[1] == old)
+        parent.child[1] = static_cast<uint16_t>(child);
     else
-        m_smaller[parent] = static_cast<uint16_t>(child);
-    m_parent[old] = 0;
+        parent.child[0] = static_cast<uint16_t>(child);
+    m_tree[old].parent = 0;
 }
 
 void ZCodecLZ77::ReplaceNode(int old, int replacement)
 {
-    int parent = m_parent[old];
-    if (m_smaller[parent] == old)
-        m_smaller[parent] = static_cast<uint16_t>(replacement);
+    Node& parent = m_tree[m_tree[old].parent];
+    if (parent.child[0] == old)
+        parent.child[0] = static_cast<uint16_t>(replacement);
     else
-        m_larger[parent] = static_cast<uint16_t>(replacement);
-    m_parent[replacement] = m_parent[old];
-    m_smaller[replacement] = m_smaller[old];
-    m_larger[replacement] = m_larger[old];
-    m_parent[m_smaller[replacement]] = static_cast<uint16_t>(replacement);
-    m_parent[m_larger[replacement]] = static_cast<uint16_t>(replacement);
-    m_parent[old] = 0;
+        parent.child[1] = static_cast<uint16_t>(replacement);
+    Node& r = m_tree[replacement];
+    r = m_tree[old];
+    m_tree[r.child[0]].parent = static_cast<uint16_t>(replacement);
+    m_tree[r.child[1]].parent = static_cast<uint16_t>(replacement);
+    m_tree[old].parent = 0;
 }
 
 int ZCodecLZ77::PredecessorNode(int node)
 {
-    int q = m_smaller[node];
-    for (int steps = 0; m_larger[q] != 0 && steps <= kWindow; steps++)
-        q = m_larger[q];
+    int q = m_tree[node].child[0];
+    for (int steps = 0; m_tree[q].child[1] != 0 && steps <= kWindow; steps++)
+        q = m_tree[q].child[1];
     return q;
 }
 
 void ZCodecLZ77::RemoveNode(int p)
 {
-    if (m_parent[p] == 0)
+    const Node& node = m_tree[p];
+    if (node.parent == 0)
         return;
-    if (m_larger[p] == 0) {
-        SpliceNode(p, m_smaller[p]);
-    } else if (m_smaller[p] == 0) {
-        SpliceNode(p, m_larger[p]);
+    if (node.child[1] == 0) {
+        SpliceNode(p, node.child[0]);
+    } else if (node.child[0] == 0) {
+        SpliceNode(p, node.child[1]);
     } else {
         int q = PredecessorNode(p);
         RemoveNode(q);
@@ -178,30 +176,41 @@ void ZCodecLZ77::InsertNode(int n, int& matchPosition, int& matchLength)
     if (n == 0)
         return;
     const BYTE* key = m_window + n;
-    int t = m_larger[kRoot];
+    const uint64_t keyHead = lzh::LoadNative64(key);
+    int length = 0, position = matchPosition;
+    int t = m_tree[kRoot].child[1];
     for (;;) {
         const BYTE* other = m_window + t;
-        int i = lzh::CommonPrefixBytes(lzh::LoadNative64(key), lzh::LoadNative64(other));
+        int i = lzh::CommonPrefixBytes(keyHead, lzh::LoadNative64(other));
         if (i == 8) {
             i += lzh::CommonPrefixBytes(lzh::LoadNative64(key + 8), lzh::LoadNative64(other + 8));
             if (i == 16 && key[16] == other[16])
-                i = 17;
+                i = kLookAhead;
         }
-        int d = i < kLookAhead ? static_cast<int>(key[i]) - static_cast<int>(other[i]) : 0;
-        if (i >= matchLength) {
-            matchLength = i;
-            matchPosition = t;
+        // Ties go to the later node.
+        if (i >= length) {
+            length = i;
+            position = t;
             if (i >= kLookAhead) {
+                matchLength = length;
+                matchPosition = position;
                 ReplaceNode(t, n);
                 return;
             }
         }
-        uint16_t& child = d >= 0 ? m_larger[t] : m_smaller[t];
+        // A branch, not a select: the walk's direction is often predictable (ordered data), and
+        // speculation then overlaps the loads of successive nodes.
+        uint16_t* link;
+        if (key[i] >= other[i])
+            link = &m_tree[t].child[1];
+        else
+            link = &m_tree[t].child[0];
+        uint16_t& child = *link;
         if (child == 0) {
             child = static_cast<uint16_t>(n);
-            m_parent[n] = static_cast<uint16_t>(t);
-            m_smaller[n] = 0;
-            m_larger[n] = 0;
+            m_tree[n] = Node{static_cast<uint16_t>(t), {0, 0}};
+            matchLength = length;
+            matchPosition = position;
             return;
         }
         t = child;

@@ -68,9 +68,12 @@ private:
     int m_remaining = 0;
     BYTE* m_cursor = nullptr;
     DWORD m_packed = 0;
-    uint16_t m_parent[kWindow + 1] = {};
-    uint16_t m_smaller[kWindow + 1] = {};
-    uint16_t m_larger[kWindow + 1] = {};
+    // The tree: per node its parent and its children, [0] smaller and [1] larger, side by side.
+    struct Node {
+        uint16_t parent;
+        uint16_t child[2];
+    };
+    Node m_tree[kWindow + 1] = {};
     uint64_t m_bits = 0;  // pending bits, the newest lowest
     int m_bitCount = 0;
 };
