@@ -6,6 +6,7 @@
 #include "foundation/codec/LzhFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -18,9 +19,21 @@ constexpr int kHashSize = 4096;
 constexpr int kMaxCandidates = 128;
 constexpr size_t kRecordSize = 8192;
 constexpr size_t kRecordLimit = 8162;
-constexpr size_t kOutputSize = 512;
+// Finished stream bytes are handed to the sink in pieces of this size. The piece size does not
+// change the stream, nor the fail-safe decision: that comes down to whether the whole stream
+// reaches the input's size.
+constexpr size_t kOutputSize = 32768;
 constexpr size_t kInputChunk = 16384;
 constexpr int kMirror = 255;
+
+inline uint32_t LoadNative32(const BYTE* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+// The first three bytes of a 4-byte word in memory order.
+constexpr uint32_t kHeadMask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
 
 inline int SlotOf(uint32_t p)
 {
@@ -107,24 +120,42 @@ private:
     template <class Emit>
     void VisitSymbolLengths(int n, Emit emit) const;
 
+    // Appends the low n bits of x (n up to 16), most significant first.
     void PutBits(int n, uint32_t x)
     {
-        if (!n)
-            return;
         m_acc = (m_acc << n) | (x & ((1u << n) - 1));
         m_accBits += n;
-        while (m_accBits >= 8) {
-            m_accBits -= 8;
-            EmitByte(static_cast<BYTE>(m_acc >> m_accBits));
-        }
+        if (m_accBits >= 32)
+            EmitWord();
     }
-    void EmitByte(BYTE b)
+    // Moves the accumulator's whole bytes out, four at a time when they fit.
+    void EmitWord()
     {
-        if (m_outLen == kOutputSize)
+        if (m_outLen + 4 > kOutputSize)
             FlushOutput();
-        if (Stopped())
+        if (Stopped()) {
+            m_accBits &= 7;
             return;
-        m_output[m_outLen++] = b;
+        }
+        m_accBits -= 32;
+        uint32_t word = static_cast<uint32_t>(m_acc >> m_accBits);
+        m_output[m_outLen] = static_cast<BYTE>(word >> 24);
+        m_output[m_outLen + 1] = static_cast<BYTE>(word >> 16);
+        m_output[m_outLen + 2] = static_cast<BYTE>(word >> 8);
+        m_output[m_outLen + 3] = static_cast<BYTE>(word);
+        m_outLen += 4;
+    }
+    // Moves out every whole byte left (at the end of the stream).
+    void EmitRest()
+    {
+        while (m_accBits >= 8 && !Stopped()) {
+            if (m_outLen == kOutputSize)
+                FlushOutput();
+            if (Stopped())
+                break;
+            m_accBits -= 8;
+            m_output[m_outLen++] = static_cast<BYTE>(m_acc >> m_accBits);
+        }
     }
     void FlushOutput();
 
@@ -167,11 +198,12 @@ int Encoder::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
     const BYTE* window = m_window.get();
     const uint16_t* next = m_next.get();
     const BYTE* pr = window + r;
+    const uint32_t head = LoadNative32(pr);
     int best = 0;
     uint32_t q = next[m_size + h];
     for (int seen = 0; q != kNone && seen < kMaxCandidates; seen++, q = next[q]) {
         const BYTE* pq = window + q;
-        if (pq[best] != pr[best] || pq[0] != pr[0] || pq[1] != pr[1] || pq[2] != pr[2])
+        if (pq[best] != pr[best] || ((LoadNative32(pq) ^ head) & kHeadMask))
             continue;
         int len = kMinMatch;
         while (len + 8 <= kMaxMatch) {
@@ -294,23 +326,16 @@ int lzh::MakeCode(int n, const uint16_t* freqIn, BYTE* len, uint16_t* code)
     } while (m > 1);
 
     // Leaves per depth, 16 and deeper counted as 16, then the lengths cut to 16 bits.
+    // Children are made before their parents, so one pass from the root down gives every depth.
     uint32_t count[kMaxCodeLength + 2] = {};
-    uint16_t stack[2 * kSymbolCount][2];
-    int top = 0;
-    stack[top][0] = static_cast<uint16_t>(k);
-    stack[top++][1] = 0;
-    while (top) {
-        top--;
-        int x = stack[top][0], depth = stack[top][1];
-        if (x < n) {
-            count[std::min(depth, kMaxCodeLength)]++;
-        } else {
-            stack[top][0] = left[x];
-            stack[top++][1] = static_cast<uint16_t>(depth + 1);
-            stack[top][0] = right[x];
-            stack[top++][1] = static_cast<uint16_t>(depth + 1);
-        }
+    uint16_t depth[2 * kSymbolCount - 1];
+    depth[k] = 0;
+    for (int x = k; x >= n; x--) {
+        depth[left[x]] = static_cast<uint16_t>(depth[x] + 1);
+        depth[right[x]] = static_cast<uint16_t>(depth[x] + 1);
     }
+    for (int i = 0; i < leaves; i++)
+        count[std::min<int>(depth[order[i]], kMaxCodeLength)]++;
     uint64_t sum = 0;
     for (int d = 1; d <= kMaxCodeLength; d++)
         sum += static_cast<uint64_t>(count[d]) << (kMaxCodeLength - d);
@@ -532,6 +557,7 @@ int Encoder::Run()
     if (!Stopped())
         SendBlock();
     PutBits(7, 0);
+    EmitRest();
     FlushOutput();
     return m_aborted ? 1 : 0;
 }
