@@ -12,10 +12,17 @@ namespace {
 
 constexpr uint32_t kMask = ZCodecLZ77::kWindow - 1;
 
-// Checks the header of a block of blockLen bytes: valid, and total within the bytes there are.
+// A valid block whose stream can hold its unpacked size: a stream codes at most one byte per bit
+// (a 17-bit match gives 17 bytes).
+bool SizesPlausible(const BYTE* block)
+{
+    return TKX_IsLZ77Block(block) && TKX_ReadBlockWord(block + 16) <= 8ull * TKX_ReadBlockWord(block + 12);
+}
+
+// The same for a block of blockLen bytes, whose total must lie within them.
 bool HeaderFits(const BYTE* block, ULONGLONG blockLen)
 {
-    return block && blockLen >= TKX_LZ77_HEADER && TKX_IsLZ77Block(block) && TKX_ReadBlockWord(block + 8) <= blockLen;
+    return block && blockLen >= TKX_LZ77_HEADER && SizesPlausible(block) && TKX_ReadBlockWord(block + 8) <= blockLen;
 }
 
 }  // namespace
@@ -301,8 +308,7 @@ int ZCodecLZ77::Decompress(const ZByteBuffer& block, ZByteBuffer& out)
     if (!HeaderFits(data, block.GetSize()))
         return 1;
     const DWORD unpacked = TKX_ReadBlockWord(data + 16), packed = TKX_ReadBlockWord(data + 12);
-    // A stream codes at most one byte per bit (a 17-bit match gives 17 bytes).
-    if (unpacked == 0 || unpacked > 8ull * packed)
+    if (unpacked == 0)
         return 1;
     if (!out.Alloc(unpacked))
         return 1;
@@ -322,7 +328,7 @@ int ZCodecLZ77::Decompress(const BYTE* block, DWORD blockLen, BYTE* dst)
 
 int ZCodecLZ77::Decompress(const BYTE* block, BYTE* dst)
 {
-    if (!dst || !TKX_IsLZ77Block(block))
+    if (!dst || !SizesPlausible(block))
         return 1;
     return DecodeBits(block + TKX_LZ77_HEADER, TKX_ReadBlockWord(block + 12), dst, TKX_ReadBlockWord(block + 16)) ? 0 : 1;
 }

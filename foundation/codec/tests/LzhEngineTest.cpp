@@ -156,6 +156,26 @@ TEST(LzhEngine, CodeLengthsAreCutTo16Bits)
     EXPECT_EQ(lzh::MakeCode(lzh::kPositionCount, none, len, code), 0);
 }
 
+TEST(LzhEngine, LengthCodeSkipsZeroLengths)
+{
+    // Twenty distinct letters and the end symbol get lengths 4 and 5: the length code has no
+    // words for lengths 1 to 3, so after its third length it writes z = 3 and goes on at index 6.
+    Bytes input = tkx::test::FromText("abcdefghijklmnopqrst");
+    Bytes stream = Compress(input).bytes;
+    auto bits = [&](int from, int count) {
+        uint32_t v = 0;
+        for (int i = from; i < from + count; i++)
+            v = (v << 1) | ((stream[i / 8] >> (7 - i % 8)) & 1);
+        return v;
+    };
+    EXPECT_EQ(bits(0, 16), 21u);  // S: twenty literals and the end symbol
+    EXPECT_GE(bits(16, 5), 7u);   // the length code's count reaches past index 6
+    EXPECT_EQ(bits(21 + 9, 2), 3u);
+    Coded plain = Expand(stream);
+    EXPECT_EQ(plain.status, LZH_OK);
+    EXPECT_EQ(plain.bytes, input);
+}
+
 TEST(LzhEngine, LevelsAndStoredData)
 {
     struct Case {
