@@ -10,6 +10,7 @@
 #include "foundation/gdi/TKXGdi.h"
 #include "foundation/log/TKXLog.h"
 #include "imaging/blit/ZBlitFX.h"
+#include "imaging/blit/TKXBlitRows.h"
 #include "imaging/blit/ZTableAlpha16.h"
 
 static_assert(std::endian::native == std::endian::little, "pixel memory is read as little-endian words");
@@ -105,6 +106,15 @@ void Walk(const Rows& r, LONG w, LONG h, Op op)
     }
 }
 
+// Calls row(destination row, source row, third row) for each of h rows.
+template <class Row>
+void ForEachRow(const Rows& r, LONG h, Row row)
+{
+    for (LONG j = 0; j < h; ++j)
+        row(r.d + static_cast<ptrdiff_t>(j) * r.dAdv, r.s + static_cast<ptrdiff_t>(j) * r.sAdv,
+            r.m ? r.m + static_cast<ptrdiff_t>(j) * r.mAdv : nullptr);
+}
+
 // Walks the destination rectangle taking source pixel ((i * hstep) >> 16, (j * vstep) >> 16)
 // of the source rectangle (16.16 steps, 64-bit products). The third pointer follows the
 // destination. Mirrored: each destination row is filled from right to left.
@@ -154,15 +164,11 @@ void KeyedCopy(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBlitFX* 
     if (Empty(dr))
         return;
     DWORD k = key & (B == 1 ? 0xFFu : 0xFFFFu);
-    Walk<B, B, 0>(Setup(dst, dr, src, sr), Width(dr), Height(dr), [k](BYTE* d, const BYTE* s, BYTE*) {
-        if constexpr (B == 1) {
-            if (*s != k)
-                *d = *s;
-        } else {
-            WORD v = Load16(s);
-            if (v != k)
-                Store16(d, v);
-        }
+    ForEachRow(Setup(dst, dr, src, sr), Height(dr), [&](BYTE* d, const BYTE* s, BYTE*) {
+        if constexpr (B == 1)
+            TKX_BlitRowKeyed8(d, s, Width(dr), k);
+        else
+            TKX_BlitRowKeyed16(d, s, Width(dr), k);
     });
 }
 
@@ -228,23 +234,6 @@ void ExpandZ(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBlitFX* fx
         WalkStretched<DB, 1, 1>(r, dr, &source, mirror, put);
     else
         Walk<DB, 1, 1>(r, Width(dr), Height(dr), put);
-}
-
-// One 16-bit blend through a level of the alpha table, 5-5-5 or 5-6-5 (whose lowest green
-// bit is cleared).
-WORD Blend555(const BYTE* level, WORD s, WORD d)
-{
-    DWORD r = level[((s >> 10) & 31) * 32 + ((d >> 10) & 31)];
-    DWORD g = level[((s >> 5) & 31) * 32 + ((d >> 5) & 31)];
-    DWORD b = level[(s & 31) * 32 + (d & 31)];
-    return static_cast<WORD>(r << 10 | g << 5 | b);
-}
-WORD Blend565(const BYTE* level, WORD s, WORD d)
-{
-    DWORD r = level[((s >> 11) & 31) * 32 + ((d >> 11) & 31)];
-    DWORD g = level[((s >> 6) & 31) * 32 + ((d >> 6) & 31)];
-    DWORD b = level[(s & 31) * 32 + (d & 31)];
-    return static_cast<WORD>(r << 11 | g << 6 | b);
 }
 
 DWORD ChannelBits(BYTE value, DWORD mask)
@@ -357,30 +346,22 @@ void TKX_Blit_16_16_T_A(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, 
                      "TKX_Blit_16_16_T_A: Attempting to alpha blit mismatching 16 bit pixel formats (e.g. 555 to 565)\n");
         return;
     }
-    auto blend = redMask == 0x7C00 ? Blend555 : Blend565;
+    bool is555 = redMask == 0x7C00;
     const ZTableAlpha16* table = ZTableAlpha16::GetInstance();
     if (table->GetLevelBits() != 5)
         return;
     DWORD key = SourceKey(fx);
+    LONG w = Width(dr);
     if (fx->m_flags & DDBLT_ALPHASRCCONSTOVERRIDE) {
         // Constants are 0 to 255; a larger one draws as opaque as 255.
         DWORD alpha = std::min<DWORD>(fx->m_fx.dwAlphaSrcConst, 255);
         if (alpha == 0)
             return;
-        const BYTE* level = table->GetLevel(alpha >> 3);
-        Rows r = Setup(dst, dr, src, sr);
-        if (alpha == 255) {
-            Walk<2, 2, 0>(r, Width(dr), Height(dr), [key](BYTE* d, const BYTE* s, BYTE*) {
-                WORD v = Load16(s);
-                if (v != key)
-                    Store16(d, v);
-            });
-            return;
-        }
-        Walk<2, 2, 0>(r, Width(dr), Height(dr), [key, level, blend](BYTE* d, const BYTE* s, BYTE*) {
-            WORD v = Load16(s);
-            if (v != key)
-                Store16(d, blend(level, v, Load16(d)));
+        ForEachRow(Setup(dst, dr, src, sr), Height(dr), [&](BYTE* d, const BYTE* s, BYTE*) {
+            if (alpha == 255)
+                TKX_BlitRowKeyed16(d, s, w, key);
+            else
+                TKX_BlitRowBlend16(d, s, w, alpha >> 3, key, is555, table->GetTable());
         });
         return;
     }
@@ -388,12 +369,8 @@ void TKX_Blit_16_16_T_A(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, 
         return;
     Rows r;
     TKX_BlitSetupSourceMask(dst, dr, src, sr, fx->m_alphaSurface, &r.d, &r.s, &r.m, &r.dAdv, &r.sAdv, &r.mAdv);
-    const BYTE* levels = table->GetTable();
-    Walk<2, 2, 1>(r, Width(dr), Height(dr), [key, levels, blend](BYTE* d, const BYTE* s, BYTE* a) {
-        WORD v = Load16(s);
-        if (v == key || *a == 0)
-            return;
-        Store16(d, *a == 255 ? v : blend(levels + (*a >> 3) * 1024, v, Load16(d)));
+    ForEachRow(r, Height(dr), [&](BYTE* d, const BYTE* s, BYTE* a) {
+        TKX_BlitRowBlendAlpha16(d, s, a, w, key, is555, table->GetTable());
     });
 }
 
@@ -414,23 +391,20 @@ void TKX_Blit_8_16_T(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBl
         key = kNoKey;  // a black first entry turns the key off and draws every index
     const ZTableAlpha16* alpha = ZTableAlpha16::GetInstance();
     if (!translucent || firstBlack || alpha->GetLevelBits() != 5) {
-        Walk<2, 1, 0>(r, Width(dr), Height(dr), [key, &table](BYTE* d, const BYTE* s, BYTE*) {
-            if (*s != key)
-                Store16(d, table[*s]);
-        });
+        ForEachRow(r, Height(dr), [&](BYTE* d, const BYTE* s, BYTE*) { TKX_BlitRowIndex16(d, s, Width(dr), table, key); });
         return;
     }
     // Indexes 0 to 15 blend at level 2 x index (index 0 leaves the destination).
-    auto blend = format.dwRBitMask == 0x7C00 ? Blend555 : Blend565;
+    bool is555 = format.dwRBitMask == 0x7C00;
     const BYTE* levels = alpha->GetTable();
-    Walk<2, 1, 0>(r, Width(dr), Height(dr), [key, &table, levels, blend](BYTE* d, const BYTE* s, BYTE*) {
+    Walk<2, 1, 0>(r, Width(dr), Height(dr), [key, &table, levels, is555](BYTE* d, const BYTE* s, BYTE*) {
         BYTE index = *s;
         if (index == key)
             return;
         if (index > 15)
             Store16(d, table[index]);
         else
-            Store16(d, blend(levels + 2 * index * 1024, table[index], Load16(d)));
+            Store16(d, TKX_Blend16(levels + 2 * index * 1024, table[index], Load16(d), is555));
     });
 }
 
