@@ -3,6 +3,9 @@
 #include "startup/TKXStartup.h"
 
 #include "foundation/log/TKXLog.h"
+#include "imaging/blit/ZBlitFX.h"
+#include "imaging/blit/ZBlitTable.h"
+#include "imaging/blit/ZTableAlpha16.h"
 #include "platform/afx/Object.h"
 
 namespace {
@@ -16,6 +19,7 @@ namespace {
 // ZITextForm, ZAnimatedD3DMeshButton, ZBhvMeshLights, ZBhvD3DFrameAnim, ZD3DFrameAnimKey,
 // ZBhvMeshRotate, ZITabPageForm, ZWorldDialog.
 const CRuntimeClass* const kLinkedClasses[] = {
+    RUNTIME_CLASS(ZBlitFX),
     nullptr,  // end of the table
 };
 
@@ -37,13 +41,13 @@ int TKX_LibInit()
 
 void TKX_LibTerm()
 {
-    // Each release deletes its singleton when it exists and clears it, in this order:
-    //   the alpha-blend table      ZTableAlpha16
-    //   the cel factory and cache  ZCelFactory
-    //   the form loader            ZFormLoader
-    //   Direct3D retained mode     ZD3D
-    //   the DirectDraw object      ZDDraw
-    //   the DirectDraw loader      ZLoadDDraw
-    //   the blit routine table     ZBlitTable
+    // Each release deletes its singleton when it exists and clears it, in this order.
+    ZTableAlpha16::ReleaseInstance();  // the alpha-blend table
+    // the cel factory and its cache (ZCelFactory) goes here
+    // the form loader (ZFormLoader) goes here
+    // Direct3D retained mode (ZD3D) goes here
+    // the DirectDraw object (ZDDraw) goes here
+    // the DirectDraw loader (ZLoadDDraw) goes here
+    ZBlitTable::ReleaseInstance();  // the blit routine table
     TKX_LogTerm();
 }

@@ -1,16 +1,41 @@
-// Library start-up and shutdown: the log categories come and go, and shutdown can run twice.
+// Library start-up and shutdown: the linked classes are found by name, the log categories come
+// and go, and shutdown frees the singletons once, also when it runs twice.
 #include <gtest/gtest.h>
 
+#include "foundation/core/TKXRuntime.h"
 #include "foundation/log/TKXLog.h"
+#include "imaging/blit/ZBlitTable.h"
+#include "imaging/blit/ZTableAlpha16.h"
 #include "startup/TKXStartup.h"
+
+TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
+{
+    // Nothing else in this program refers to these classes: only the force-link table keeps them.
+    ASSERT_EQ(TKX_LibInit(), 0);
+    for (const char* name : {"ZBlitFX"}) {
+        CRuntimeClass* c = TKX_LookupRuntimeClass(name);
+        ASSERT_NE(c, nullptr) << name;
+        CObject* object = c->CreateObject();
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, name);
+        delete object;
+    }
+    TKX_LibTerm();
+}
 
 TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
 {
     EXPECT_EQ(TKX_LibInit(), 0);
     EXPECT_NE(TKX_FindLogCategory(TKX_LOG_DEF), nullptr);
     EXPECT_NE(TKX_FindLogCategory(TKX_LOG_TKX), nullptr);
+    ASSERT_NE(ZTableAlpha16::GetInstance(), nullptr);
+    ASSERT_NE(ZBlitTable::GetInstance(), nullptr);
     TKX_LibTerm();
     EXPECT_EQ(TKX_FindLogCategory(TKX_LOG_DEF), nullptr);
     TKX_LibTerm();  // nothing is left: nothing is freed twice
     EXPECT_EQ(TKX_FindLogCategory(TKX_LOG_TKX), nullptr);
+    // The singletons come back on their next use.
+    EXPECT_NE(ZTableAlpha16::GetInstance(), nullptr);
+    EXPECT_NE(ZBlitTable::GetInstance(), nullptr);
+    TKX_LibTerm();
 }
