@@ -29,15 +29,15 @@ void Store128(BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(
 // Where `mask` is set `a`, elsewhere `b`.
 __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
-// Eight 16-bit pixels blended at per-lane levels.
+// Eight 16-bit pixels blended at per-lane levels: d + floor((s - d) * level / 32) per channel,
+// which equals (s * level + d * (32 - level)) >> 5.
 __m128i Blend8(__m128i s, __m128i d, __m128i level, bool is555)
 {
     const __m128i five = _mm_set1_epi16(31);
-    __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(32), level);
     auto channel = [&](int shift) {
         __m128i cs = _mm_and_si128(_mm_srli_epi16(s, shift), five);
         __m128i cd = _mm_and_si128(_mm_srli_epi16(d, shift), five);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(cs, level), _mm_mullo_epi16(cd, inverse)), 5);
+        return _mm_add_epi16(cd, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, cd), level), 5));
     };
     if (is555)
         return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(channel(10), 10), _mm_slli_epi16(channel(5), 5)), channel(0));
