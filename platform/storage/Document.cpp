@@ -202,6 +202,9 @@ HRESULT Document::Create(const std::string& name, DWORD mode, std::shared_ptr<Do
                 return STG_E_ACCESSDENIED;
             if (!(mode & STGM_CREATE))
                 return STG_E_FILEALREADYEXISTS;
+            // A file that may not be written is not replaced either.
+            if (::access(doc->path_.c_str(), W_OK) != 0)
+                return STG_E_ACCESSDENIED;
         }
         std::string folder = std::filesystem::path(doc->path_).parent_path().string();
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
