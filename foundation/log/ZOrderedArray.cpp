@@ -3,9 +3,15 @@
 
 void ZOrderedArray::DeleteAll()
 {
+    // An object that stands in the array more than once is deleted once: its later places are
+    // cleared before it goes.
     for (int i = 0; i < static_cast<int>(GetSize()); ++i) {
         CObject* object = GetAt(i);
-        SetAt(i, nullptr);
+        if (!object)
+            continue;
+        for (int j = i; j < static_cast<int>(GetSize()); ++j)
+            if (GetAt(j) == object)
+                SetAt(j, nullptr);
         delete object;
     }
     SetSize(0);

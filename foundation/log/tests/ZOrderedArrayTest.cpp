@@ -95,4 +95,11 @@ TEST(ZOrderedArray, LookupAndDeleteAll)
     a.DeleteAll();
     a.MoveToBack(&other);  // on an empty array nothing happens
     EXPECT_EQ(a.GetSize(), 0);
+
+    // An object held twice is deleted once.
+    Named* twice = new Named('T', &deaths);
+    a.Add(twice);
+    a.Add(twice);
+    a.DeleteAll();
+    EXPECT_EQ(deaths, 3);
 }
