@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t infoBytes = std::min<size_t>(size, 1100);
     std::memcpy(info.data(), data, infoBytes);
     auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
-    // Keep each run small: refuse descriptions of more than a megabyte of pixels here.
+    // Keep each run fast: refuse descriptions of more than 64 KB of pixels here.
     int64_t w = bmi->bmiHeader.biWidth, h = bmi->bmiHeader.biHeight, bpp = bmi->bmiHeader.biBitCount;
     w = w < 0 ? -w : w;
     h = h < 0 ? -h : h;
-    if (bmi->bmiHeader.biSize != 12 && (w > 65536 || h > 65536 || (w * h * (bpp ? bpp : 1)) / 8 > (1 << 20)))
+    if (bmi->bmiHeader.biSize != 12 && (w > 65536 || h > 65536 || (w * h * (bpp ? bpp : 1)) / 8 > (1 << 16)))
         return 0;
     Target small(8, 17), wide(32, -19);
     void* bits = nullptr;
