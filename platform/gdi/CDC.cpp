@@ -1,23 +1,21 @@
 // CDC: its handle maps and the device-context calls it forwards to our GDI.
 #include "platform/gdi/CDC.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
+
+#include "platform/gdi/HandleMap.h"
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
 
 namespace {
 
-struct Maps {
-    std::recursive_mutex lock;
-    std::map<HDC, CDC*> permanent;
-    std::map<HDC, std::unique_ptr<CDC>> temporary;
-};
-Maps& TheMaps()
+using Map = tkx::gdi::HandleMap<HDC, CDC>;
+Map& TheMap()
 {
-    static Maps* maps = new Maps;  // outlives every static wrapper
-    return *maps;
+    static Map* map = new Map(  // outlives every static wrapper
+        [](const CDC&, HDC) { return true; }, [](HDC) { return std::make_unique<CDC>(); },
+        [](CDC& w, HDC h) { w.m_hDC = w.m_hAttribDC = h; });
+    return *map;
 }
 
 template <class T>
@@ -34,52 +32,23 @@ CDC::~CDC()
         DeleteDC();
 }
 
-CDC* CDC::FromHandle(HDC dc)
-{
-    if (!dc)
-        return nullptr;
-    Maps& m = TheMaps();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    auto p = m.permanent.find(dc);
-    if (p != m.permanent.end())
-        return p->second;
-    auto& slot = m.temporary[dc];
-    if (!slot)
-        slot = std::make_unique<CDC>();
-    slot->m_hDC = slot->m_hAttribDC = dc;
-    return slot.get();
-}
-
-void CDC::DeleteTempMap()
-{
-    Maps& m = TheMaps();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    for (auto& [dc, wrapper] : m.temporary)
-        wrapper->m_hDC = wrapper->m_hAttribDC = nullptr;
-    m.temporary.clear();
-}
+CDC* CDC::FromHandle(HDC dc) { return TheMap().FromHandle(dc); }
+void CDC::DeleteTempMap() { TheMap().DeleteTemporaries(); }
 
 BOOL CDC::Attach(HDC dc)
 {
     if (!dc)
         return FALSE;
-    Maps& m = TheMaps();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
     m_hDC = m_hAttribDC = dc;
-    m.permanent[dc] = this;
+    TheMap().Attach(dc, this);
     return TRUE;
 }
 
 HDC CDC::Detach()
 {
     HDC dc = m_hDC;
-    if (dc) {
-        Maps& m = TheMaps();
-        std::lock_guard<std::recursive_mutex> guard(m.lock);
-        auto p = m.permanent.find(dc);
-        if (p != m.permanent.end() && p->second == this)
-            m.permanent.erase(p);
-    }
+    if (dc)
+        TheMap().Detach(dc, this);
     m_hDC = m_hAttribDC = nullptr;
     return dc;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/base/WinBase.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/HandleMap.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
@@ -19,17 +20,6 @@ IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
 namespace {
-
-struct Maps {
-    std::recursive_mutex lock;
-    std::map<HGDIOBJ, CGdiObject*> permanent;
-    std::map<HGDIOBJ, std::unique_ptr<CGdiObject>> temporary;
-};
-Maps& TheMaps()
-{
-    static Maps* maps = new Maps;  // outlives every static wrapper
-    return *maps;
-}
 
 // A wrapper of the class that fits the handle's kind.
 std::unique_ptr<CGdiObject> NewWrapper(HGDIOBJ handle)
@@ -52,60 +42,36 @@ std::unique_ptr<CGdiObject> NewWrapper(HGDIOBJ handle)
     }
 }
 
+using Map = tkx::gdi::HandleMap<HGDIOBJ, CGdiObject>;
+Map& TheMap()
+{
+    static Map* map = new Map(  // outlives every static wrapper
+        [](const CGdiObject& w, HGDIOBJ h) { return w.GetRuntimeClass() == NewWrapper(h)->GetRuntimeClass(); },
+        NewWrapper, [](CGdiObject& w, HGDIOBJ h) { w.m_hObject = h; });
+    return *map;
+}
+
 }  // namespace
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ handle)
-{
-    if (!handle)
-        return nullptr;
-    Maps& m = TheMaps();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    auto p = m.permanent.find(handle);
-    if (p != m.permanent.end())
-        return p->second;
-    auto& slot = m.temporary[handle];
-    std::unique_ptr<CGdiObject> fresh = NewWrapper(handle);
-    if (!slot || slot->GetRuntimeClass() != fresh->GetRuntimeClass()) {
-        if (slot)
-            slot->m_hObject = nullptr;  // the old wrapper never owned its handle
-        slot = std::move(fresh);
-    }
-    slot->m_hObject = handle;
-    return slot.get();
-}
-
-void CGdiObject::DeleteTempMap()
-{
-    Maps& m = TheMaps();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
-    for (auto& [handle, wrapper] : m.temporary)
-        wrapper->m_hObject = nullptr;
-    m.temporary.clear();
-}
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ handle) { return TheMap().FromHandle(handle); }
+void CGdiObject::DeleteTempMap() { TheMap().DeleteTemporaries(); }
 
 BOOL CGdiObject::Attach(HGDIOBJ handle)
 {
     if (!handle)
         return FALSE;
-    Maps& m = TheMaps();
-    std::lock_guard<std::recursive_mutex> guard(m.lock);
     m_hObject = handle;
-    m.permanent[handle] = this;
+    TheMap().Attach(handle, this);
     return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach()
 {
     HGDIOBJ handle = m_hObject;
-    if (handle) {
-        Maps& m = TheMaps();
-        std::lock_guard<std::recursive_mutex> guard(m.lock);
-        auto p = m.permanent.find(handle);
-        if (p != m.permanent.end() && p->second == this)
-            m.permanent.erase(p);
-    }
+    if (handle)
+        TheMap().Detach(handle, this);
     m_hObject = nullptr;
     return handle;
 }

@@ -482,17 +482,12 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPIN
         std::vector<RGBQUAD> t;
         if (!b->format.systemIndexed && b->format.bpp == h.biBitCount)
             t = b->format.table;
-        else if (b->format.systemIndexed && h.biBitCount == 8)
-            for (int i = 0; i < 256; ++i) {
-                COLORREF c = SystemColor(i);
-                t.push_back(RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0});
-            }
         else if (h.biBitCount == 1)
             t = MonoFormat().table;
         else if (h.biBitCount == 4)
             t = SixteenColors();
         else
-            for (int i = 0; i < 256; ++i) {
+            for (int i = 0; i < 256; ++i) {  // 8 bits: the system palette's colours
                 COLORREF c = SystemColor(i);
                 t.push_back(RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0});
             }
@@ -601,23 +596,34 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     return Transfer(*dc, p.x, p.y, width, height, nullptr, 0, 0, 0, 0, rop);
 }
 
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
+namespace {
+// The target and device point of a logical point when it is visible, else null.
+Bitmap* VisiblePoint(HDC hdc, int x, int y, DC** dcOut, POINT* p)
 {
-    TKX_GDI_LOCK;
     DC* dc = FindDC(hdc);
     Bitmap* t = dc ? dc->Target() : nullptr;
     if (!t)
-        return CLR_INVALID;
-    POINT p = dc->ToDevice(x, y);
-    DWORD v = ResolveColor(*dc, t->format, colour);
-    bool drawn = false;
+        return nullptr;
+    *p = dc->ToDevice(x, y);
+    *dcOut = dc;
     for (const RECT& r : dc->Visible())
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
-            t->View().Set(p.x, p.y, v);
-            drawn = true;
-            break;
-        }
-    return drawn ? ValueToRGB(t->format, v) : CLR_INVALID;
+        if (p->x >= r.left && p->x < r.right && p->y >= r.top && p->y < r.bottom)
+            return t;
+    return nullptr;
+}
+}  // namespace
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
+{
+    TKX_GDI_LOCK;
+    DC* dc = nullptr;
+    POINT p;
+    Bitmap* t = VisiblePoint(hdc, x, y, &dc, &p);
+    if (!t)
+        return CLR_INVALID;
+    DWORD v = ResolveColor(*dc, t->format, colour);
+    t->View().Set(p.x, p.y, v);
+    return ValueToRGB(t->format, v);
 }
 
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF colour) { return SetPixel(hdc, x, y, colour) != CLR_INVALID; }
@@ -625,15 +631,10 @@ BOOL SetPixelV(HDC hdc, int x, int y, COLORREF colour) { return SetPixel(hdc, x,
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
     TKX_GDI_LOCK;
-    DC* dc = FindDC(hdc);
-    Bitmap* t = dc ? dc->Target() : nullptr;
-    if (!t)
-        return CLR_INVALID;
-    POINT p = dc->ToDevice(x, y);
-    for (const RECT& r : dc->Visible())
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
-            return ValueToRGB(t->format, t->View().Get(p.x, p.y));
-    return CLR_INVALID;
+    DC* dc = nullptr;
+    POINT p;
+    Bitmap* t = VisiblePoint(hdc, x, y, &dc, &p);
+    return t ? ValueToRGB(t->format, t->View().Get(p.x, p.y)) : CLR_INVALID;
 }
 
 namespace tkx::gdi::detail {
