@@ -27,7 +27,7 @@ bool ParseDibInfo(const BITMAPINFO* info, UINT usage, DC* dc, DibDesc& out)
         width = c.bcWidth;
         height = c.bcHeight;
         bpp = c.bcBitCount;
-    } else if (headerSize >= 40 && headerSize <= 1024) {
+    } else if (headerSize >= 40 && headerSize <= 124) {  // up to the largest header version
         const BITMAPINFOHEADER& h = info->bmiHeader;
         width = h.biWidth;
         height = h.biHeight;

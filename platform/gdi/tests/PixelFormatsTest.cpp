@@ -144,6 +144,7 @@ TEST(PixelFormats, BadDibHeadersAreRefused)
         {"overlapping masks", 4, 4, 16, BI_BITFIELDS, 40, {0xF800, 0x0FE0, 0x1F}},
         {"mask beyond 16 bits", 4, 4, 16, BI_BITFIELDS, 40, {0x1F0000, 0x07E0, 0x1F}},
         {"header size 20", 4, 4, 8, BI_RGB, 20, {}},
+        {"header size beyond the largest version", 4, 4, 8, BI_RGB, 128, {}},
         {"too large", 0x7FFFFFFF, 0x7FFFFFFF, 32, BI_RGB, 40, {}},
         {"huge pixel block", 40000, 40000, 32, BI_RGB, 40, {}},
     };
@@ -191,4 +192,29 @@ TEST(PixelFormats, ColourTablesComeFromPaletteIndexesWithDibPalColors)
     DeleteObject(b);
     DeleteDC(dc);
     DeleteObject(pal);
+}
+
+TEST(PixelFormats, LargerHeadersCarryTheirMasksAndTablesFollowThem)
+{
+    // A 108-byte header: 5-6-5 masks at offset 40, then a 16-bit pixel.
+    std::vector<BYTE> info(108 + 16, 0);
+    BITMAPINFOHEADER h{108, 1, 1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0};
+    std::memcpy(info.data(), &h, sizeof h);
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    std::memcpy(info.data() + 40, masks, sizeof masks);
+    WORD pixel[2] = {0x07E0, 0};  // all green in 5-6-5 (it would be red and green in 5-5-5)
+    Dib d(Layout{32, true, {0, 0, 0}, "32"}, 1, 1);
+    ASSERT_EQ(StretchDIBits(d.dc, 0, 0, 1, 1, 0, 0, 1, 1, pixel, reinterpret_cast<BITMAPINFO*>(info.data()),
+                            DIB_RGB_COLORS, SRCCOPY),
+              1);
+    EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(0, 255, 0));
+    // An 8-bit DIB with a 64-byte header: its colour table starts after those 64 bytes.
+    std::vector<BYTE> info8(64 + 4 * 256, 0);
+    BITMAPINFOHEADER h8{64, 1, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+    std::memcpy(info8.data(), &h8, sizeof h8);
+    const BYTE table[8] = {1, 2, 3, 0, 30, 20, 10, 0};
+    std::memcpy(info8.data() + 64, table, sizeof table);
+    BYTE index[4] = {1, 0, 0, 0};
+    StretchDIBits(d.dc, 0, 0, 1, 1, 0, 0, 1, 1, index, reinterpret_cast<BITMAPINFO*>(info8.data()), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(10, 20, 30));
 }
