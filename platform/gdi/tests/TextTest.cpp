@@ -1,5 +1,6 @@
 // Fonts and text: metrics read from the font file, extents, and DrawText/ExtTextOut pixels:
 // deterministic, placed by the format flags, clipped and filled as asked.
+#include <cstdlib>
 #include <sstream>
 
 #include "GdiTestSupport.h"
@@ -159,6 +160,21 @@ TEST(Text, DrawTextGivesTheSamePixelsEveryTime)
         SelectObject(d.dc, GetStockObject(SYSTEM_FONT));
         DeleteObject(f);
     }
+    // Another run of the program draws the same pixels: this test, started again, compares.
+    std::vector<unsigned char> bytes(first.size() * 4);
+    std::memcpy(bytes.data(), first.data(), bytes.size());
+    if (const char* earlier = std::getenv("TKX_TEXT_PIXELS")) {
+        EXPECT_EQ(tkx::test::ReadFile(earlier), bytes);
+        return;
+    }
+    tkx::test::TempDir dir;
+    tkx::test::WriteFile(dir / "pixels", bytes);
+    int status = -1;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    tkx::test::RunCommand("TKX_TEXT_PIXELS='" + (dir / "pixels") + "' '" + self +
+                              "' --gtest_filter=Text.DrawTextGivesTheSamePixelsEveryTime >/dev/null 2>&1",
+                          &status);
+    EXPECT_EQ(status, 0);
 }
 
 TEST(Text, DrawTextPlacesLinesByItsFormat)
