@@ -53,10 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(info.data(), data, infoBytes);
     auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
     // Keep each run fast: refuse descriptions of more than 64 KB of pixels here.
+    // (A 12-byte core header keeps 16-bit width, height, planes and bit count.)
     int64_t w = bmi->bmiHeader.biWidth, h = bmi->bmiHeader.biHeight, bpp = bmi->bmiHeader.biBitCount;
+    if (bmi->bmiHeader.biSize == 12) {
+        WORD core[4];
+        std::memcpy(core, info.data() + 4, sizeof core);
+        w = core[0];
+        h = core[1];
+        bpp = core[3];
+    }
     w = w < 0 ? -w : w;
     h = h < 0 ? -h : h;
-    if (bmi->bmiHeader.biSize != 12 && (w > 65536 || h > 65536 || (w * h * (bpp ? bpp : 1)) / 8 > (1 << 16)))
+    if (w > 65536 || h > 65536 || (w * h * (bpp ? bpp : 1)) / 8 > (1 << 16))
         return 0;
     Target small(8, 17), wide(32, -19);
     void* bits = nullptr;
