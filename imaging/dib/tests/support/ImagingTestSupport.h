@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "foundation/gdi/TKXGdi.h"
 #include "foundation/log/TKXLog.h"
+#include "foundation/storage/TKXStorage.h"
 #include "imaging/dib/ZDIB.h"
 #include "platform/base/Hooks.h"
 
@@ -52,14 +53,14 @@ protected:
 
 inline void Put16(Bytes& b, size_t at, unsigned v)
 {
-    b[at] = static_cast<unsigned char>(v);
-    b[at + 1] = static_cast<unsigned char>(v >> 8);
+    b.at(at) = static_cast<unsigned char>(v);
+    b.at(at + 1) = static_cast<unsigned char>(v >> 8);
 }
 
 inline void Put32(Bytes& b, size_t at, unsigned long v)
 {
     for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        b.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
 }
 
 inline unsigned Get16(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
@@ -251,6 +252,79 @@ inline void WritePPM(const std::string& path, int width, int height, const Bytes
     Bytes out(head.begin(), head.end());
     Append(out, rgb);
     WriteFile(path, out);
+}
+
+// The new-class tag of a record: 0xFFFF, schema 1, the name's length and the name.
+inline Bytes ClassTag(const std::string& name)
+{
+    Bytes b;
+    Append16(b, 0xFFFF);
+    Append16(b, 1);
+    Append16(b, static_cast<unsigned>(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+}
+
+// Objects stored one per stream in a real star file (a compound file in the folder).
+class StarFile {
+public:
+    explicit StarFile(const std::string& path) : m_root(TKX_CreateStorageFile(path.c_str(), 0)) {}
+    ~StarFile() { m_root->Release(); }
+    StarFile(const StarFile&) = delete;
+    StarFile& operator=(const StarFile&) = delete;
+
+    // Stores the object as the stream and returns the stream's bytes.
+    Bytes Store(CObject* object, const char* name)
+    {
+        TKX_StoreObject(object, m_root, name, "");
+        DWORD size = 0;
+        BYTE* data = TKX_ReadStreamData(m_root, name, &size);
+        Bytes out(data, data + size);
+        delete[] data;
+        return out;
+    }
+    // The stream's object, of `required` or derived from it.
+    CObject* Load(const char* name, CRuntimeClass* required) { return TKX_LoadObject(m_root, name, "", required); }
+
+private:
+    IStorage* m_root;
+};
+
+// Loads an object of `required` from archive bytes; the name of the exception class thrown
+// ("" when none was), the object (when one was made) in `object`.
+inline std::string LoadRecord(const Bytes& bytes, CRuntimeClass* required, CObject** object = nullptr)
+{
+    Bytes copy = bytes;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    try {
+        CObject* made = ar.ReadObject(required);
+        if (object)
+            *object = made;
+        else
+            delete made;
+    } catch (CException* e) {
+        std::string name = e->GetRuntimeClass()->m_lpszClassName;
+        e->Delete();
+        return name;
+    }
+    return "";
+}
+
+// The bytes an object's record takes in an archive (class tag included).
+inline Bytes StoreRecord(CObject* object)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(object);
+        ar.Close();
+    }
+    DWORD n = file.GetLength();
+    BYTE* p = file.Detach();
+    Bytes out(p, p + n);
+    std::free(p);
+    return out;
 }
 
 }  // namespace tkx::test
