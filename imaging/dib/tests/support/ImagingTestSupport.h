@@ -28,7 +28,9 @@ protected:
     {
         tkx::hooks::SetProgramPath(dir / "program");
         tkx::hooks::SetTempFolder(dir.path());
-        TKX_RegisterBuiltinLogCategories();
+        // Added directly: the built-in registration happens once a process.
+        TKX_AddLogCategory(TKX_LOG_DEF, "DEF");
+        TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
         TKX_SetLogFile("test.log");
         TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
         TKX_ShowLogTag(FALSE);
