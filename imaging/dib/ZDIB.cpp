@@ -16,6 +16,7 @@
 #include "imaging/dib/TKXDIBMirror.h"
 #include "imaging/dib/TKXImageFiles.h"
 #include "imaging/dib/TKXLittleEndian.h"
+#include "imaging/palette/ZPalette.h"
 #include "imaging/pictures/ZPicLZ.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
@@ -131,6 +132,11 @@ void ZDIB::Replace(ZPixiDIB* pixi, BYTE* bits)
     m_pBits = bits;
     m_bOwnsBits = TRUE;
     m_pPixi->SetBits(m_pBits);
+}
+
+BOOL ZDIB::Create(WORD bitCount, int width, int height, ZPalette* palette)
+{
+    return Create(bitCount, width, height, palette ? palette->GetHandle() : nullptr);
 }
 
 BOOL ZDIB::Create(WORD bitCount, int width, int height, HPALETTE palette)

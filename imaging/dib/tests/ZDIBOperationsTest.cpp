@@ -6,6 +6,7 @@
 #include "imaging/dib/TKXDIBMirror.h"
 #include "imaging/dib/ZBitmapInfo.h"
 #include "imaging/dib/ZDIB.h"
+#include "imaging/palette/ZPalette.h"
 #include "platform/base/Resources.h"
 #include "platform/gdi/CGdiObject.h"
 
@@ -40,7 +41,14 @@ TEST_F(ZDIBOperationsTest, StartsAsAnEightByEightBitmapAndCreatesZeroedOnes)
     EXPECT_EQ(dib.GetColorTable()[0].rgbRed, 10);
     EXPECT_EQ(dib.GetColorTable()[0].rgbBlue, 30);
     EXPECT_EQ(dib.GetColorTable()[2].rgbGreen, 50);
-    DeleteObject(palette);
+
+    // The palette object's handle serves the same; none leaves the table black.
+    ZPalette owner;
+    ASSERT_EQ(owner.SetPalette(palette), 0);
+    ASSERT_TRUE(dib.Create(4, 3, 3, &owner));
+    EXPECT_EQ(dib.GetColorTable()[2].rgbRed, 40);
+    ASSERT_TRUE(dib.Create(4, 3, 3, static_cast<ZPalette*>(nullptr)));
+    EXPECT_EQ(dib.GetColorTable()[2].rgbRed, 0);
 }
 
 TEST_F(ZDIBOperationsTest, AttachCopiesTheHeaderAndTakesThePixels)
