@@ -41,8 +41,9 @@ Bytes Header(DWORD total, DWORD packed, DWORD unpacked)
 Bytes Block(const Bytes& stream, DWORD unpacked)
 {
     DWORD total = ((static_cast<DWORD>(stream.size()) + 36) & ~3u) + 4;
-    Bytes b = Header(total, static_cast<DWORD>(stream.size()), unpacked);
-    b.resize(total, 0);
+    const Bytes header = Header(total, static_cast<DWORD>(stream.size()), unpacked);
+    Bytes b(total, 0);
+    std::copy(header.begin(), header.end(), b.begin());
     std::copy(stream.begin(), stream.end(), b.begin() + 32);
     return b;
 }
@@ -252,3 +253,51 @@ TEST(ZCodecLZ77, DamagedStreamsFail)
 }
 
 }  // namespace
+
+TEST(ZCodecLZ77, BlocksKeepTheirExactBytes)
+{
+    // Digests of whole blocks: any change in the tree search or the bit packing shows here.
+    struct Pinned {
+        const char* name;
+        uint64_t digest;
+    } pinned[] = {
+        {"empty", 0xBC872A4D0FE6E134ull},
+        {"one byte", 0xE442CE878BE9BB09ull},
+        {"two bytes", 0x1EF0518BD9352E14ull},
+        {"three bytes", 0xF0528580A6F0D420ull},
+        {"four bytes", 0xC450AA66C003342Eull},
+        {"run of 20", 0xA4B7B10074A2749Aull},
+        {"run of 1000 zeros", 0x482D4F691BF26DB3ull},
+        {"run of 100000", 0x4E0869EA9FEF262Aull},
+        {"text 30000", 0xFBFFEC094B872FEFull},
+        {"random 5000", 0x9AE5ABE44CF8D380ull},
+        {"random 70000", 0xE5218495D00A539Dull},
+        {"text 4095", 0x48F781D6047C135Full},
+        {"text 4096", 0x0792C4AFD68D9346ull},
+        {"text 4097", 0x007E316B623D3B67ull},
+        {"text 16383", 0x9EA8D038D90FB8A5ull},
+        {"text 16384", 0x156AAB0FABF060D0ull},
+        {"text 16385", 0xD29D2CBD91F75244ull},
+        {"text 32768", 0xFD7B326DF4DD5EB3ull},
+        {"text 40000", 0xBC6C0C373D4730CBull},
+        {"random 4095", 0xFE3B0E2EC934760Cull},
+        {"random 4096", 0xBABB5AFF23908422ull},
+        {"random 4097", 0xBCC9CFCD395EEFD3ull},
+        {"random 16383", 0x4CF348E95036A9C2ull},
+        {"random 16384", 0x5E7315D2453DD631ull},
+        {"random 16385", 0xE3C65DA6F1A47C5Eull},
+        {"periodic 50000", 0x2D304C6A830CED1Aull},
+        {"skewed symbols", 0xC5541C4A88A9868Eull},
+        {"terrain 960x320", 0x425B9618E58DF27Eull},
+        {"text 1 MiB", 0xCD1FD002EE0B8C0Cull},
+        {"random 1 MiB", 0x2039CF20DFB3B34Cull},
+        {"two letters 200000", 0x640322EE8A489A41ull},
+    };
+    const auto samples = tkx::test::PinnedSamples();
+    ASSERT_EQ(samples.size(), std::size(pinned));
+    for (size_t i = 0; i < samples.size(); i++) {
+        SCOPED_TRACE(samples[i].name);
+        ASSERT_EQ(samples[i].name, pinned[i].name);
+        EXPECT_EQ(tkx::test::Fingerprint(Encode(samples[i].bytes)), pinned[i].digest);
+    }
+}

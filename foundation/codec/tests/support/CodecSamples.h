@@ -68,6 +68,15 @@ inline Bytes Repeat(uint8_t value, size_t n) { return Bytes(n, value); }
 
 inline Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A 64-bit FNV-1a digest of a coded output, to pin exact bytes of large streams in a table.
+inline uint64_t Fingerprint(const Bytes& bytes)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+
 // The table of round-trip inputs: name and bytes.
 struct Sample {
     std::string name;
@@ -113,6 +122,20 @@ inline std::vector<Sample> RoundTripSamples()
         mixed[i] = skewed[(i * 2654435761u) % skewed.size()];
     s.push_back({"skewed symbols", mixed});
     s.push_back({"terrain 960x320", TerrainBytes()});
+    return s;
+}
+
+// Inputs whose coded bytes are pinned: the round-trip table, the benchmark's 1 MB inputs and a
+// two-letter text whose hash chains are always full of equally long candidates.
+inline std::vector<Sample> PinnedSamples()
+{
+    std::vector<Sample> s = RoundTripSamples();
+    s.push_back({"text 1 MiB", TextBytes(1 << 20)});
+    s.push_back({"random 1 MiB", RandomBytes(1 << 20)});
+    Bytes ab = RandomBytes(200000, 11);
+    for (uint8_t& b : ab)
+        b = static_cast<uint8_t>('a' + (b >> 7));
+    s.push_back({"two letters 200000", ab});
     return s;
 }
 
