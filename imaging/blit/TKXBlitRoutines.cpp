@@ -63,6 +63,18 @@ Rows Setup(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr)
     return r;
 }
 
+// The rows of the rectangles for a row kernel.
+TKX_BlitArea Area(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr)
+{
+    TKX_BlitArea a;
+    BYTE* s = nullptr;
+    TKX_BlitSetup(dst, dr, src, sr, &a.dst, &s, &a.dstAdvance, &a.srcAdvance);
+    a.src = s;
+    a.width = Width(dr);
+    a.height = Height(dr);
+    return a;
+}
+
 // A z-buffer or alpha surface that can serve the rectangle: pixels of the given depth that
 // cover it. Anything else counts as missing.
 bool Covers(ZPixi* mask, SHORT bits, const RECT* r)
@@ -104,15 +116,6 @@ void Walk(const Rows& r, LONG w, LONG h, Op op)
                 mp += MB;
         }
     }
-}
-
-// Calls row(destination row, source row, third row) for each of h rows.
-template <class Row>
-void ForEachRow(const Rows& r, LONG h, Row row)
-{
-    for (LONG j = 0; j < h; ++j)
-        row(r.d + static_cast<ptrdiff_t>(j) * r.dAdv, r.s + static_cast<ptrdiff_t>(j) * r.sAdv,
-            r.m ? r.m + static_cast<ptrdiff_t>(j) * r.mAdv : nullptr);
 }
 
 // Walks the destination rectangle taking source pixel ((i * hstep) >> 16, (j * vstep) >> 16)
@@ -164,12 +167,11 @@ void KeyedCopy(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBlitFX* 
     if (Empty(dr))
         return;
     DWORD k = key & (B == 1 ? 0xFFu : 0xFFFFu);
-    ForEachRow(Setup(dst, dr, src, sr), Height(dr), [&](BYTE* d, const BYTE* s, BYTE*) {
-        if constexpr (B == 1)
-            TKX_BlitRowKeyed8(d, s, Width(dr), k);
-        else
-            TKX_BlitRowKeyed16(d, s, Width(dr), k);
-    });
+    TKX_BlitArea area = Area(dst, dr, src, sr);
+    if constexpr (B == 1)
+        TKX_BlitKeyed8(area, k);
+    else
+        TKX_BlitKeyed16(area, k);
 }
 
 // A colour-table entry written as a 24-bit or a 32-bit pixel.
@@ -236,29 +238,33 @@ void ExpandZ(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBlitFX* fx
         Walk<DB, 1, 1>(r, Width(dr), Height(dr), put);
 }
 
-DWORD ChannelBits(BYTE value, DWORD mask)
-{
-    int shift = TKX_MaskShift(mask);
-    if (shift < 0)
-        return 0;
-    DWORD count = TKX_MaskBitCount(mask);
-    DWORD top = count <= 8 ? (static_cast<DWORD>(value) >> (8 - count)) : (static_cast<DWORD>(value) << (count - 8));
-    return top << shift;
-}
+// Where one 8-bit channel goes under a mask: its top bits (or all of them widened), shifted to
+// the mask's lowest bit. A zero mask takes nothing.
+struct ChannelPlace {
+    int shift;
+    DWORD count;
+    explicit ChannelPlace(DWORD mask) : shift(TKX_MaskShift(mask)), count(TKX_MaskBitCount(mask)) {}
+    DWORD operator()(BYTE value) const
+    {
+        if (shift < 0)
+            return 0;
+        DWORD top = count <= 8 ? (static_cast<DWORD>(value) >> (8 - count)) : (static_cast<DWORD>(value) << (count - 8));
+        return top << shift;
+    }
+};
 
 }  // namespace
 
 void TKX_BuildPixelTable16(WORD* out, const RGBQUAD* colours, int count, DWORD redMask, DWORD greenMask,
                            DWORD blueMask)
 {
+    const ChannelPlace red(redMask), green(greenMask), blue(blueMask);
     for (int i = 0; i < 256; ++i) {
         if (!colours || i >= count) {
             out[i] = 0;
             continue;
         }
-        out[i] = static_cast<WORD>(ChannelBits(colours[i].rgbRed, redMask) |
-                                   ChannelBits(colours[i].rgbGreen, greenMask) |
-                                   ChannelBits(colours[i].rgbBlue, blueMask));
+        out[i] = static_cast<WORD>(red(colours[i].rgbRed) | green(colours[i].rgbGreen) | blue(colours[i].rgbBlue));
     }
 }
 
@@ -351,27 +357,29 @@ void TKX_Blit_16_16_T_A(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, 
     if (table->GetLevelBits() != 5)
         return;
     DWORD key = SourceKey(fx);
-    LONG w = Width(dr);
     if (fx->m_flags & DDBLT_ALPHASRCCONSTOVERRIDE) {
         // Constants are 0 to 255; a larger one draws as opaque as 255.
         DWORD alpha = std::min<DWORD>(fx->m_fx.dwAlphaSrcConst, 255);
         if (alpha == 0)
             return;
-        ForEachRow(Setup(dst, dr, src, sr), Height(dr), [&](BYTE* d, const BYTE* s, BYTE*) {
-            if (alpha == 255)
-                TKX_BlitRowKeyed16(d, s, w, key);
-            else
-                TKX_BlitRowBlend16(d, s, w, alpha >> 3, key, is555, table->GetTable());
-        });
+        TKX_BlitArea area = Area(dst, dr, src, sr);
+        if (alpha == 255)
+            TKX_BlitKeyed16(area, key);
+        else
+            TKX_BlitBlend16(area, alpha >> 3, key, is555, table->GetTable());
         return;
     }
     if (!(fx->m_flags & DDBLT_ALPHASRCSURFACEOVERRIDE) || !Covers(fx->m_alphaSurface, 8, sr))
         return;
-    Rows r;
-    TKX_BlitSetupSourceMask(dst, dr, src, sr, fx->m_alphaSurface, &r.d, &r.s, &r.m, &r.dAdv, &r.sAdv, &r.mAdv);
-    ForEachRow(r, Height(dr), [&](BYTE* d, const BYTE* s, BYTE* a) {
-        TKX_BlitRowBlendAlpha16(d, s, a, w, key, is555, table->GetTable());
-    });
+    TKX_BlitArea area;
+    BYTE *s = nullptr, *a = nullptr;
+    TKX_BlitSetupSourceMask(dst, dr, src, sr, fx->m_alphaSurface, &area.dst, &s, &a, &area.dstAdvance,
+                            &area.srcAdvance, &area.alphaAdvance);
+    area.src = s;
+    area.alpha = a;
+    area.width = Width(dr);
+    area.height = Height(dr);
+    TKX_BlitBlendAlpha16(area, key, is555, table->GetTable());
 }
 
 void TKX_Blit_8_16_T(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBlitFX* fx)
@@ -384,20 +392,19 @@ void TKX_Blit_8_16_T(ZPixi* dst, const RECT* dr, ZPixi* src, const RECT* sr, ZBl
     WORD table[256];
     TKX_BuildPixelTable16(table, colours, count, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask);
     DWORD key = SourceKey(fx);
-    Rows r = Setup(dst, dr, src, sr);
     bool translucent = fx && (fx->m_flags2 & ZBLITFX2_LOW_INDEX_TRANSLUCENT);
     bool firstBlack = count == 0 || (colours[0].rgbRed == 0 && colours[0].rgbGreen == 0 && colours[0].rgbBlue == 0);
     if (translucent && firstBlack)
         key = kNoKey;  // a black first entry turns the key off and draws every index
     const ZTableAlpha16* alpha = ZTableAlpha16::GetInstance();
     if (!translucent || firstBlack || alpha->GetLevelBits() != 5) {
-        ForEachRow(r, Height(dr), [&](BYTE* d, const BYTE* s, BYTE*) { TKX_BlitRowIndex16(d, s, Width(dr), table, key); });
+        TKX_BlitIndex16(Area(dst, dr, src, sr), table, key);
         return;
     }
     // Indexes 0 to 15 blend at level 2 x index (index 0 leaves the destination).
     bool is555 = format.dwRBitMask == 0x7C00;
     const BYTE* levels = alpha->GetTable();
-    Walk<2, 1, 0>(r, Width(dr), Height(dr), [key, &table, levels, is555](BYTE* d, const BYTE* s, BYTE*) {
+    Walk<2, 1, 0>(Setup(dst, dr, src, sr), Width(dr), Height(dr), [key, &table, levels, is555](BYTE* d, const BYTE* s, BYTE*) {
         BYTE index = *s;
         if (index == key)
             return;

@@ -1,11 +1,14 @@
-// Row kernels of the blit routines. The vector paths compute each blended channel as
-// (s * level + d * (32 - level)) >> 5, which is exactly the alpha table's entry, so both
-// paths give the same pixels; the rest of a row goes through the table itself.
+// The row kernels' choice of kernel set, and the portable kernels. The vector paths compute
+// each blended channel as (s * level + d * (32 - level)) >> 5, which is exactly the alpha
+// table's entry, so every path gives the same pixels; the rest of a row goes through the table.
 #include "imaging/blit/TKXBlitRows.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "imaging/blit/TKXBlitKernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,24 +48,50 @@ __m128i Blend8(__m128i s, __m128i d, __m128i level, bool is555)
 }
 #endif
 
-}  // namespace
-
-WORD TKX_Blend16(const BYTE* level, WORD s, WORD d, bool is555)
+// The kernel sets the processor can run, and the one in use.
+bool Supported(TKX_BlitKernels kernels)
 {
-    if (is555) {
-        DWORD r = level[((s >> 10) & 31) * 32 + ((d >> 10) & 31)];
-        DWORD g = level[((s >> 5) & 31) * 32 + ((d >> 5) & 31)];
-        DWORD b = level[(s & 31) * 32 + (d & 31)];
-        return static_cast<WORD>(r << 10 | g << 5 | b);
+    switch (kernels) {
+    case TKX_BlitKernels::Portable:
+        return true;
+#if TKX_BLIT_X86
+    case TKX_BlitKernels::AVX2:
+        return __builtin_cpu_supports("avx2");
+    case TKX_BlitKernels::AVX512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+#endif
+    default:
+        return false;
     }
-    // 5-6-5: green through its five high bits, so its lowest bit ends up clear.
-    DWORD r = level[((s >> 11) & 31) * 32 + ((d >> 11) & 31)];
-    DWORD g = level[((s >> 6) & 31) * 32 + ((d >> 6) & 31)];
-    DWORD b = level[(s & 31) * 32 + (d & 31)];
-    return static_cast<WORD>(r << 11 | g << 6 | b);
 }
 
-void TKX_BlitRowKeyed8(BYTE* dst, const BYTE* src, LONG width, DWORD key)
+TKX_BlitKernels Widest()
+{
+    for (TKX_BlitKernels k : {TKX_BlitKernels::AVX512, TKX_BlitKernels::AVX2})
+        if (Supported(k))
+            return k;
+    return TKX_BlitKernels::Portable;
+}
+
+std::atomic<TKX_BlitKernels>& InUse()
+{
+    static std::atomic<TKX_BlitKernels> kernels{Widest()};
+    return kernels;
+}
+
+TKX_BlitKernels Current() { return InUse().load(std::memory_order_relaxed); }
+
+// Calls row(destination row, source row, alpha row) for each row of the area.
+template <class Row>
+void ForEachRow(const TKX_BlitArea& a, Row row)
+{
+    for (LONG j = 0; j < a.height; ++j)
+        row(TKX_BlitRow(a.dst, a.dstAdvance, j), TKX_BlitRow(a.src, a.srcAdvance, j),
+            a.alpha ? TKX_BlitRow(a.alpha, a.alphaAdvance, j) : nullptr);
+}
+
+void RowKeyed8(BYTE* dst, const BYTE* src, LONG width, DWORD key)
 {
     if (key > 0xFF) {
         std::memmove(dst, src, static_cast<size_t>(width));
@@ -81,7 +110,7 @@ void TKX_BlitRowKeyed8(BYTE* dst, const BYTE* src, LONG width, DWORD key)
             dst[i] = src[i];
 }
 
-void TKX_BlitRowKeyed16(BYTE* dst, const BYTE* src, LONG width, DWORD key)
+void RowKeyed16(BYTE* dst, const BYTE* src, LONG width, DWORD key)
 {
     if (key > 0xFFFF) {
         std::memmove(dst, src, 2 * static_cast<size_t>(width));
@@ -102,7 +131,94 @@ void TKX_BlitRowKeyed16(BYTE* dst, const BYTE* src, LONG width, DWORD key)
     }
 }
 
-void TKX_BlitRowIndex16(BYTE* dst, const BYTE* src, LONG width, const WORD* table, DWORD key)
+}  // namespace
+
+bool TKX_BlitKernelsSupported(TKX_BlitKernels kernels) { return Supported(kernels); }
+
+TKX_BlitKernels TKX_BlitGetKernels() { return Current(); }
+
+bool TKX_BlitSetKernels(TKX_BlitKernels kernels)
+{
+    if (!Supported(kernels))
+        return false;
+    InUse().store(kernels, std::memory_order_relaxed);
+    return true;
+}
+
+WORD TKX_Blend16(const BYTE* level, WORD s, WORD d, bool is555)
+{
+    if (is555) {
+        DWORD r = level[((s >> 10) & 31) * 32 + ((d >> 10) & 31)];
+        DWORD g = level[((s >> 5) & 31) * 32 + ((d >> 5) & 31)];
+        DWORD b = level[(s & 31) * 32 + (d & 31)];
+        return static_cast<WORD>(r << 10 | g << 5 | b);
+    }
+    // 5-6-5: green through its five high bits, so its lowest bit ends up clear.
+    DWORD r = level[((s >> 11) & 31) * 32 + ((d >> 11) & 31)];
+    DWORD g = level[((s >> 6) & 31) * 32 + ((d >> 6) & 31)];
+    DWORD b = level[(s & 31) * 32 + (d & 31)];
+    return static_cast<WORD>(r << 11 | g << 6 | b);
+}
+
+void TKX_BlitKeyed8(const TKX_BlitArea& area, DWORD key)
+{
+    ForEachRow(area, [&](BYTE* d, const BYTE* s, const BYTE*) { RowKeyed8(d, s, area.width, key); });
+}
+
+void TKX_BlitKeyed16(const TKX_BlitArea& area, DWORD key)
+{
+    ForEachRow(area, [&](BYTE* d, const BYTE* s, const BYTE*) { RowKeyed16(d, s, area.width, key); });
+}
+
+void TKX_BlitIndex16(const TKX_BlitArea& area, const WORD* table, DWORD key)
+{
+    switch (Current()) {
+#if TKX_BLIT_X86
+    case TKX_BlitKernels::AVX512:
+        return TKX_BlitIndex16_AVX512(area, table, key);
+    case TKX_BlitKernels::AVX2:
+        return TKX_BlitIndex16_AVX2(area, table, key);
+#endif
+    default:
+        ForEachRow(area, [&](BYTE* d, const BYTE* s, const BYTE*) {
+            TKX_BlitRowIndex16_Portable(d, s, area.width, table, key);
+        });
+    }
+}
+
+void TKX_BlitBlend16(const TKX_BlitArea& area, DWORD level, DWORD key, bool is555, const BYTE* levels)
+{
+    switch (Current()) {
+#if TKX_BLIT_X86
+    case TKX_BlitKernels::AVX512:
+        return TKX_BlitBlend16_AVX512(area, level, key, is555, levels);
+    case TKX_BlitKernels::AVX2:
+        return TKX_BlitBlend16_AVX2(area, level, key, is555, levels);
+#endif
+    default:
+        ForEachRow(area, [&](BYTE* d, const BYTE* s, const BYTE*) {
+            TKX_BlitRowBlend16_Portable(d, s, area.width, level, key, is555, levels);
+        });
+    }
+}
+
+void TKX_BlitBlendAlpha16(const TKX_BlitArea& area, DWORD key, bool is555, const BYTE* levels)
+{
+    switch (Current()) {
+#if TKX_BLIT_X86
+    case TKX_BlitKernels::AVX512:
+        return TKX_BlitBlendAlpha16_AVX512(area, key, is555, levels);
+    case TKX_BlitKernels::AVX2:
+        return TKX_BlitBlendAlpha16_AVX2(area, key, is555, levels);
+#endif
+    default:
+        ForEachRow(area, [&](BYTE* d, const BYTE* s, const BYTE* a) {
+            TKX_BlitRowBlendAlpha16_Portable(d, s, a, area.width, key, is555, levels);
+        });
+    }
+}
+
+void TKX_BlitRowIndex16_Portable(BYTE* dst, const BYTE* src, LONG width, const WORD* table, DWORD key)
 {
     // Eight indexes at a time while none of them is the key (no zero byte in q ^ key bytes).
     const bool keyed = key <= 0xFF;
@@ -130,8 +246,8 @@ void TKX_BlitRowIndex16(BYTE* dst, const BYTE* src, LONG width, const WORD* tabl
             Store16(dst + 2 * i, table[src[i]]);
 }
 
-void TKX_BlitRowBlend16(BYTE* dst, const BYTE* src, LONG width, DWORD level, DWORD key, bool is555,
-                        const BYTE* levels)
+void TKX_BlitRowBlend16_Portable(BYTE* dst, const BYTE* src, LONG width, DWORD level, DWORD key, bool is555,
+                                 const BYTE* levels)
 {
     LONG i = 0;
 #if defined(__SSE2__)
@@ -154,8 +270,8 @@ void TKX_BlitRowBlend16(BYTE* dst, const BYTE* src, LONG width, DWORD level, DWO
     }
 }
 
-void TKX_BlitRowBlendAlpha16(BYTE* dst, const BYTE* src, const BYTE* alpha, LONG width, DWORD key, bool is555,
-                             const BYTE* levels)
+void TKX_BlitRowBlendAlpha16_Portable(BYTE* dst, const BYTE* src, const BYTE* alpha, LONG width, DWORD key,
+                                      bool is555, const BYTE* levels)
 {
     LONG i = 0;
 #if defined(__SSE2__)
