@@ -113,7 +113,11 @@ DWORD PackChannel(BYTE value, DWORD mask)
 
 ZDIB::ZDIB() { Create(8, 8, 8); }
 
-ZDIB::~ZDIB() { Release(); }
+ZDIB::~ZDIB()
+{
+    Release();
+    delete m_pStoredPicture;
+}
 
 void ZDIB::Release()
 {
@@ -407,10 +411,13 @@ void ZDIB::Serialize(CArchive& ar)
             if (!Save(ar.GetFile()))
                 AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
         } else {
-            ZPicLZ picture;
-            if (picture.FromDIB(*this) != 0)
+            auto picture = std::make_unique<ZPicLZ>();
+            if (picture->FromDIB(*this) != 0)
                 AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-            ar.WriteObject(&picture);
+            ar.WriteObject(picture.get());
+            picture->Free();
+            delete m_pStoredPicture;
+            m_pStoredPicture = picture.release();
         }
         return;
     }
@@ -423,6 +430,17 @@ void ZDIB::Serialize(CArchive& ar)
             AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
         return;
     }
+    // The picture is always a new object of its own: a reference to one read before (and
+    // deleted by its bitmap since) is refused before the archive hands it out.
+    ar.Flush();
+    BYTE tag[6] = {};
+    CFile* file = ar.GetFile();
+    const UINT got = file->Read(tag, sizeof tag);
+    file->Seek(-static_cast<LONG>(got), CFile::current);
+    const WORD first = TKX_GetLE16(tag);
+    const bool fresh = (got >= 2 && (first & 0x8000)) || (got >= 6 && first == 0x7FFF && (TKX_GetLE32(tag + 2) & 0x80000000u));
+    if (!fresh)
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     CObject* object = ar.ReadObject(RUNTIME_CLASS(ZPic));
     std::unique_ptr<ZPic> picture(static_cast<ZPic*>(object));
     if (!picture || picture->ToDIB(*this) != 0)

@@ -10,6 +10,7 @@
 class CDC;
 class CPalette;
 class ZPalette;
+class ZPicLZ;
 
 class ZDIB : public CObject {
     DECLARE_SERIAL(ZDIB)
@@ -91,4 +92,7 @@ protected:
     BYTE* m_pBits = nullptr;
     BOOL m_bOwnsBits = TRUE;
     DWORD m_dwTransparentColor = 0xFFFFFFFFu;
+    // The LZ picture written by the last store, kept (without its block) for the bitmap's
+    // life: an archive knows objects by address and must not take a later one for it.
+    ZPicLZ* m_pStoredPicture = nullptr;
 };

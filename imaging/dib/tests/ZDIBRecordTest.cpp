@@ -95,13 +95,35 @@ TEST_F(ZDIBRecordTest, AnArchiveGoesOnAfterInlineBitmaps)
     MakePatterned(pair.second, 4, 5, -6, 2);
     pair.second.m_dwStorageMode = ZDIB::kStoreLZ;
     star.Store(&pair, "Pair");
-    std::unique_ptr<CObject> loaded(star.Load("Pair", RUNTIME_CLASS(TDIBPair)));
-    TDIBPair* back = dynamic_cast<TDIBPair*>(loaded.get());
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->before, 0x11223344u);
-    EXPECT_EQ(back->after, 0x55667788u);
-    EXPECT_EQ(SaveBytes(back->first), SaveBytes(pair.first));
-    EXPECT_EQ(SaveBytes(back->second), SaveBytes(pair.second));
+    // Both LZ-coded: each stores a picture of its own, not a reference to the other's.
+    pair.first.m_dwStorageMode = ZDIB::kStoreLZ;
+    star.Store(&pair, "Both");
+    for (const char* name : {"Pair", "Both"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CObject> loaded(star.Load(name, RUNTIME_CLASS(TDIBPair)));
+        TDIBPair* back = dynamic_cast<TDIBPair*>(loaded.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->before, 0x11223344u);
+        EXPECT_EQ(back->after, 0x55667788u);
+        EXPECT_EQ(SaveBytes(back->first), SaveBytes(pair.first));
+        EXPECT_EQ(SaveBytes(back->second), SaveBytes(pair.second));
+    }
+
+    // A second bitmap whose picture refers back to the first one's (object 4 after the
+    // holder's class and object and the picture's class) is refused.
+    ZDIB single;
+    MakePatterned(single, 8, 3, 3, 4);
+    single.m_dwStorageMode = ZDIB::kStoreLZ;
+    Bytes body = StoreRecord(&single);
+    body.erase(body.begin(), body.begin() + static_cast<long>(ClassTag("ZDIB").size()));
+    Bytes crafted = ClassTag("TDIBPair");
+    Append32(crafted, 1);
+    Append(crafted, body);
+    for (DWORD v : {277u, 0xFFFFFFFFu, 1u})
+        Append32(crafted, v);
+    Append16(crafted, 4);
+    Append32(crafted, 2);
+    EXPECT_EQ(LoadRecord(crafted, RUNTIME_CLASS(TDIBPair)), "CArchiveException");
 }
 
 TEST_F(ZDIBRecordTest, DamagedRecordsThrowInsteadOfLeavingTheArchiveOutOfStep)
