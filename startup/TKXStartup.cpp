@@ -6,6 +6,9 @@
 #include "imaging/blit/ZBlitFX.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
+#include "imaging/cels/ZCelDIB.h"
+#include "imaging/cels/ZCelPic.h"
+#include "imaging/cels/ZCelSpec.h"
 #include "platform/afx/Object.h"
 
 namespace {
@@ -20,6 +23,11 @@ namespace {
 // ZBhvMeshRotate, ZITabPageForm, ZWorldDialog.
 const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZBlitFX),
+    RUNTIME_CLASS(ZCel),
+    RUNTIME_CLASS(ZCelDIB),
+    RUNTIME_CLASS(ZCelJPEG),
+    RUNTIME_CLASS(ZCelPic),
+    RUNTIME_CLASS(ZCelSpec),
     nullptr,  // end of the table
 };
 
