@@ -1,6 +1,7 @@
 // Software blitter throughput at 640 x 480: plain 16-bit copy, 8-to-16 keyed copy, 2x stretch
-// and 16-bit alpha blend, in Mpixel/s beside memcpy of the same destination bytes. Each
-// routine's result is first checked against the per-pixel model.
+// and 16-bit alpha blend, in Mpixel/s beside memcpy of the same destination bytes, with each
+// set of row kernels the processor has. Each routine's result is first checked against the
+// per-pixel model with every kernel set.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "imaging/blit/TKXBlit.h"
+#include "imaging/blit/TKXBlitRows.h"
 #include "imaging/blit/tests/support/BlitReference.h"
 
 using namespace tkx::test;
@@ -54,8 +57,11 @@ void InitJobs()
     g_jobs[3] = MakeJob("alpha 16", 16, kWidth, kHeight, 16, DDBLT_ALPHASRCCONSTOVERRIDE);
 }
 
+const TKX_BlitKernels kKernels[] = {TKX_BlitKernels::Portable, TKX_BlitKernels::AVX2, TKX_BlitKernels::AVX512};
+const char* const kKernelNames[] = {"portable", "AVX2", "AVX-512"};
+
 // Every job once through the blitter and once through the model, compared byte for byte.
-bool CheckAgainstModel()
+bool CheckAgainstModel(const char* kernels)
 {
     for (auto& job : g_jobs) {
         TestImage expected(job->dst->pixi.GetBitCount(), kWidth, kHeight);
@@ -64,11 +70,23 @@ bool CheckAgainstModel()
         bool want = ReferenceBlit(expected.pixi, job->dstRect, job->src->pixi, job->srcRect, fx);
         bool got = TKX_Blit(&job->dst->pixi, &job->dstRect, &job->src->pixi, &job->srcRect, fx);
         if (!want || !got || expected.bits != job->dst->bits) {
-            std::fprintf(stderr, "%s: differs from the model\n", job->name);
+            std::fprintf(stderr, "%s (%s kernels): differs from the model\n", job->name, kernels);
             return false;
         }
     }
     return true;
+}
+
+// The check with each kernel set the processor has; the widest stays in use.
+bool CheckEveryKernelSet()
+{
+    TKX_BlitKernels widest = TKX_BlitGetKernels();
+    bool ok = true;
+    for (int k = 0; k < 3 && ok; ++k)
+        if (TKX_BlitSetKernels(kKernels[k]))
+            ok = CheckAgainstModel(kKernelNames[k]);
+    TKX_BlitSetKernels(widest);
+    return ok;
 }
 
 void SetRate(benchmark::State& state)
@@ -77,18 +95,25 @@ void SetRate(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 
+// Job range(0) with kernel set range(1).
 void BM_Blit(benchmark::State& state)
 {
     Job& job = *g_jobs[state.range(0)];
-    state.SetLabel(job.name);
+    TKX_BlitKernels widest = TKX_BlitGetKernels();
+    if (!TKX_BlitSetKernels(kKernels[state.range(1)])) {
+        state.SkipWithError("kernel set not available on this processor");
+        return;
+    }
+    state.SetLabel(std::string(job.name) + ", " + kKernelNames[state.range(1)] + " kernels");
     ZBlitFX* fx = job.effects ? &job.fx : nullptr;
     for (auto _ : state) {
         TKX_Blit(&job.dst->pixi, &job.dstRect, &job.src->pixi, &job.srcRect, fx);
         benchmark::ClobberMemory();
     }
     SetRate(state);
+    TKX_BlitSetKernels(widest);
 }
-BENCHMARK(BM_Blit)->DenseRange(0, 3);
+BENCHMARK(BM_Blit)->ArgsProduct({{0, 1, 2, 3}, {2, 1, 0}});
 
 // memcpy of a 640 x 480 frame of 2 or 3 bytes a pixel.
 void BM_Memcpy(benchmark::State& state)
@@ -109,7 +134,7 @@ BENCHMARK(BM_Memcpy)->Arg(2)->Arg(3);
 int main(int argc, char** argv)
 {
     InitJobs();
-    if (!CheckAgainstModel())
+    if (!CheckEveryKernelSet())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

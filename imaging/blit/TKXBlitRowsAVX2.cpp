@@ -1,5 +1,6 @@
-// The AVX2 row kernels: sixteen 16-bit pixels at a time, the rest of each row through the
-// portable kernels. Built for AVX2 only and run only where the processor has it.
+// The AVX2 row kernels: 16-bit blends sixteen pixels at a time, the rest of each row through
+// the portable kernels. Built for AVX2 only and run only where the processor has it. (Indexes
+// stay with the portable kernel: gathers from the table measured slower than its loads.)
 #include "imaging/blit/TKXBlitKernels.h"
 
 #if TKX_BLIT_X86
@@ -78,43 +79,7 @@ TKX_TARGET_AVX2 void BlendAlpha16(const TKX_BlitArea& a, DWORD key, const BYTE* 
     }
 }
 
-// Sixteen indexes at a time through two gathers from the table widened to 32-bit entries.
-template <bool kKeyed>
-TKX_TARGET_AVX2 void Index16(const TKX_BlitArea& a, const WORD* table, DWORD key)
-{
-    alignas(32) int wide[256];
-    for (int i = 0; i < 256; ++i)
-        wide[i] = table[i];
-    const __m128i k = _mm_set1_epi8(static_cast<char>(key));
-    for (LONG j = 0; j < a.height; ++j) {
-        BYTE* d = TKX_BlitRow(a.dst, a.dstAdvance, j);
-        const BYTE* s = TKX_BlitRow(a.src, a.srcAdvance, j);
-        LONG i = 0;
-        for (; i + 16 <= a.width; i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            __m256i lo = _mm256_i32gather_epi32(wide, _mm256_cvtepu8_epi32(v), 4);
-            __m256i hi = _mm256_i32gather_epi32(wide, _mm256_cvtepu8_epi32(_mm_srli_si128(v, 8)), 4);
-            __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
-            if constexpr (kKeyed) {
-                __m128i hit = _mm_cmpeq_epi8(v, k);
-                if (_mm_movemask_epi8(hit))
-                    out = _mm256_blendv_epi8(out, Load256(d + 2 * i), _mm256_cvtepi8_epi16(hit));
-            }
-            Store256(d + 2 * i, out);
-        }
-        TKX_BlitRowIndex16_Portable(d + 2 * i, s + i, a.width - i, table, key);
-    }
-}
-
 }  // namespace
-
-void TKX_BlitIndex16_AVX2(const TKX_BlitArea& area, const WORD* table, DWORD key)
-{
-    if (key <= 0xFF)
-        Index16<true>(area, table, key);
-    else
-        Index16<false>(area, table, key);
-}
 
 void TKX_BlitBlend16_AVX2(const TKX_BlitArea& area, DWORD level, DWORD key, bool is555, const BYTE* levels)
 {
