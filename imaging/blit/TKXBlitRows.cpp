@@ -48,9 +48,12 @@ __m128i Blend8(__m128i s, __m128i d, __m128i level, bool is555)
 }
 #endif
 
-// The kernel sets the processor can run, and the one in use.
+// The kernel sets the processor can run (and the system has enabled), and the one in use.
 bool Supported(TKX_BlitKernels kernels)
 {
+#if TKX_BLIT_X86
+    __builtin_cpu_init();  // the feature bits may be asked for before static constructors ran
+#endif
     switch (kernels) {
     case TKX_BlitKernels::Portable:
         return true;
