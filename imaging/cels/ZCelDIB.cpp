@@ -3,6 +3,7 @@
 #include "imaging/cels/ZCelDIB.h"
 
 #include "foundation/core/TKXRuntime.h"
+#include "imaging/cels/TKXReadOwned.h"
 #include "imaging/dib/ZDIB.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Rect.h"
@@ -64,14 +65,15 @@ void ZCelDIB::Serialize(CArchive& ar)
         ar.WriteObject(m_pImage);
         return;
     }
-    // The old mask goes with the old image; effects that drew through it draw without alpha.
+    // The old image and mask are freed once the new image is read (the mask is not stored);
+    // effects that drew through the old mask draw without alpha.
+    ZDIB* image = static_cast<ZDIB*>(TKX_ReadOwnedObject(ar, RUNTIME_CLASS(ZDIB)));
     if (m_pMask && m_fx.m_alphaSurface == m_pMask->GetPixi()) {
         m_fx.m_alphaSurface = nullptr;
         m_fx.m_flags &= ~(DDBLT_ALPHASRCSURFACEOVERRIDE | DDBLT_ALPHASRCCONSTOVERRIDE);
     }
     delete m_pImage;
     delete m_pMask;
-    m_pImage = nullptr;
+    m_pImage = image;
     m_pMask = nullptr;
-    m_pImage = static_cast<ZDIB*>(ar.ReadObject(RUNTIME_CLASS(ZDIB)));
 }

@@ -2,6 +2,7 @@
 #include "imaging/cels/ZCelPic.h"
 
 #include "foundation/core/TKXRuntime.h"
+#include "imaging/cels/TKXReadOwned.h"
 #include "foundation/log/TKXLog.h"
 #include "imaging/dib/ZDIB.h"
 #include "imaging/pictures/ZPic.h"
@@ -55,8 +56,8 @@ void ZCelPic::Serialize(CArchive& ar)
         ar.WriteObject(m_pPicture);
         return;
     }
+    ZPic* picture = static_cast<ZPic*>(TKX_ReadOwnedObject(ar, RUNTIME_CLASS(ZPic)));
     delete m_pPicture;
-    m_pPicture = nullptr;
+    m_pPicture = picture;
     m_bDecodeFailureLogged = FALSE;
-    m_pPicture = static_cast<ZPic*>(ar.ReadObject(RUNTIME_CLASS(ZPic)));
 }

@@ -2,6 +2,7 @@
 #include "imaging/cels/ZCelSpec.h"
 
 #include "foundation/core/TKXRuntime.h"
+#include "imaging/cels/TKXReadOwned.h"
 #include "imaging/pictures/ZPic.h"
 #include "platform/afx/Archive.h"
 
@@ -103,8 +104,6 @@ void ZCelSpec::Serialize(CArchive& ar)
         ar.WriteObject(m_pMask);
         return;
     }
-    // Pictures held before are let go, so loading into a used spec leaks nothing.
-    DeleteObjects();
     m_dwChangeMask = changeAll;
     ar >> m_rcSource.left >> m_rcSource.top >> m_rcSource.right >> m_rcSource.bottom;
     ar >> m_ptHotSpot.x >> m_ptHotSpot.y >> m_ptSecond.x >> m_ptSecond.y;
@@ -113,6 +112,17 @@ void ZCelSpec::Serialize(CArchive& ar)
     m_nBitCount = static_cast<SHORT>(bits & 0xFFFF);
     for (DWORD* field : settings)
         ar >> *field;
-    m_pImage = static_cast<ZPic*>(ar.ReadObject(RUNTIME_CLASS(ZPic)));
-    m_pMask = static_cast<ZPic*>(ar.ReadObject(RUNTIME_CLASS(ZPic)));
+    // The pictures held before are freed once the new ones are read, so that nothing read can
+    // name a freed object; each picture must be an object of its own.
+    ZPic* image = static_cast<ZPic*>(TKX_ReadOwnedObject(ar, RUNTIME_CLASS(ZPic)));
+    ZPic* mask = nullptr;
+    try {
+        mask = static_cast<ZPic*>(TKX_ReadOwnedObject(ar, RUNTIME_CLASS(ZPic)));
+    } catch (...) {
+        delete image;
+        throw;
+    }
+    DeleteObjects();
+    m_pImage = image;
+    m_pMask = mask;
 }

@@ -46,8 +46,9 @@ public:
     // Takes the picture (deleting the old one) and its bit count and size.
     void SetImage(ZPic* picture);
 
-    // The record; loading deletes the pictures held before and reads pictures of ZPic kinds
-    // only (CArchiveException otherwise). A loaded spec has the change mask 0xFFFF.
+    // The record; loading replaces the pictures held before and takes pictures of ZPic kinds
+    // only, each an object of its own (CArchiveException otherwise). A loaded spec has the
+    // change mask 0xFFFF.
     void Serialize(CArchive& ar) override;
 
     ZStarSpec m_spec;

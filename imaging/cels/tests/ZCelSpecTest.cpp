@@ -357,6 +357,13 @@ TEST(CelSpec, LoadingReplacesHeldPicturesAndRefusesWhatIsNotAPicture)
     w.raw(bad).raw(StoreRecord(&fx)).u16(0);
     EXPECT_EQ(LoadRecord(w.bytes, RUNTIME_CLASS(ZCelSpec)), "CArchiveException");
 
+    // A mask that names the image object again would be owned twice.
+    Bytes twice = ExpectedCourseSpecStream();
+    twice.resize(twice.size() - 2);
+    ByteWriter again;
+    again.raw(twice).u16(4);  // object 4: the picture (1 spec class, 2 spec, 3 picture class)
+    EXPECT_EQ(LoadRecord(again.bytes, RUNTIME_CLASS(ZCelSpec)), "CArchiveException");
+
     // Every truncation of a full record fails with an archive exception, never more.
     for (size_t n = 0; n < stored.size(); n += 7) {
         Bytes cut(stored.begin(), stored.begin() + n);
