@@ -138,6 +138,14 @@ TEST(SurfaceSections, TheSectionMovesTheViewportToTheBoundsOrigin)
     EXPECT_EQ(PixelAt(surface, 0, 0), 0x7FFFu);
     EXPECT_EQ(PixelAt(surface, 1, 0), 0u);
     EXPECT_EQ(PixelAt(surface, 0, 1), 0u);
+
+    // The software path maps the same way: a bitmap drawn at (11, 21) lands on pixel (1, 1).
+    ZDIB dib;
+    ASSERT_TRUE(dib.Create(16, 1, 1));
+    tkx::test::SetPixel(*dib.GetPixi(), 0, 0, 0x1234);
+    surface.DrawOn(11, 21, &dib, nullptr);
+    EXPECT_EQ(PixelAt(surface, 1, 1), 0x1234u);
+    EXPECT_EQ(PixelAt(surface, 0, 0), 0x7FFFu);
 }
 
 TEST(SurfaceDC, BoundsAreTheWindowExtentAndDepthTheDisplays)
@@ -195,6 +203,25 @@ TEST(SurfaceDraw, AWholeSourceDrawnAtAPointCoversItsBoundsThere)
                 ASSERT_EQ(GetPixel(memory.dc, x, y), inside ? RGB(0, 0, 0) : RGB(255, 255, 255)) << x << "," << y;
             }
     }
+}
+
+TEST(SurfaceDraw, ABitmapDrawnAtAPointOnADCSurfaceLandsThereThroughGDI)
+{
+    std::unique_ptr<ZDIB> dib(MakeDIB8(3, 2, [](int x, int y) { return DWORD(1 + x + 3 * y); }));
+    MemoryDC memory(8, 8);
+    PatBlt(memory.dc, 0, 0, 8, 8, WHITENESS);
+    ZSurfaceDC dc(memory.dc, nullptr);
+    ZBlitFX keyed;
+    keyed.m_flags = DDBLT_KEYSRCOVERRIDE;
+    keyed.m_fx.ddckSrcColorkey = DDCOLORKEY{1, 1};
+    dc.DrawOn(4, 5, dib.get(), &keyed);  // GDI ignores effects: the key pixel is drawn too
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
+            RGBQUAD c = TestColour(inside ? 1 + (x - 4) + 3 * (y - 5) : 0);
+            EXPECT_EQ(GetPixel(memory.dc, x, y), inside ? RGB(c.rgbRed, c.rgbGreen, c.rgbBlue) : RGB(255, 255, 255))
+                << x << "," << y;
+        }
 }
 
 TEST(SurfaceDraw, AZeroRectangleOnEitherSideDrawsNothing)
