@@ -287,11 +287,12 @@ BOOL ZDIB::Load(CFile* file)
     if (!pixi->GetInfo())
         return Fail("ZDIB::Load(): Invalid bitmap header\n");
 
-    // The pixel block always holds the whole image; the file gives bfSize - bfOffBits bytes of
-    // it (the whole image when bfSize says nothing), and is left after what it gives.
+    // The pixel block always holds the whole image, and the file must hold it too, whatever
+    // bfSize says (so a small file never makes a large bitmap); a bfSize that claims more
+    // than the image still moves the file past what it claims.
     const ULONGLONG imageSize = pixi->GetImageSize();
-    const ULONGLONG given = bfSize > bfOffBits ? bfSize - bfOffBits : imageSize;
-    const ULONGLONG toRead = std::min(given, imageSize);
+    const ULONGLONG given = bfSize > bfOffBits ? std::max<ULONGLONG>(bfSize - bfOffBits, imageSize) : imageSize;
+    const ULONGLONG toRead = imageSize;
     const ULONGLONG bitsAt = start + bfOffBits;
     if (bitsAt + given > file->GetLength() || bitsAt + given > 0x7FFFFFFFull)
         return Fail("ZDIB::Load():Failed to read bits\n");

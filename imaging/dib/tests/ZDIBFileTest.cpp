@@ -304,18 +304,22 @@ TEST_F(ZDIBFileTest, RefusesDamagedFilesAndKeepsTheOldBitmap)
     }
 }
 
-TEST_F(ZDIBFileTest, AllocatesTheWholeImageWhateverBfSizeClaims)
+TEST_F(ZDIBFileTest, ReadsTheWholeImageWhateverBfSizeClaims)
 {
     ZDIB source;
     MakePatterned(source, 24, 5, 4, 4);
     Bytes file = SaveBytes(source);
-    // bfSize gives only the first row: the rest of the image is zero.
+    // bfSize gives only the first row: the whole image is read all the same.
     Put32(file, 2, 54 + 16);
     ZDIB dib;
     ASSERT_TRUE(LoadBytes(dib, file));
-    ASSERT_EQ(dib.GetImageSize(), 64u);
-    EXPECT_TRUE(std::equal(dib.GetBits(), dib.GetBits() + 16, source.GetBits()));
-    EXPECT_TRUE(std::all_of(dib.GetBits() + 16, dib.GetBits() + 64, [](BYTE b) { return b == 0; }));
+    EXPECT_EQ(SaveBytes(dib), SaveBytes(source));
+    // A small file never makes a large bitmap: rows the file does not hold fail the load.
+    Bytes sparse = file;
+    Put32(sparse, 18, 8000);
+    Put32(sparse, 22, 30000);
+    EXPECT_FALSE(LoadBytes(dib, sparse));
+    EXPECT_EQ(SaveBytes(dib), SaveBytes(source));
 }
 
 TEST_F(ZDIBFileTest, LoadsAndSavesFilesByName)
