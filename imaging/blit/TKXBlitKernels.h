@@ -13,12 +13,14 @@
 #define TKX_BLIT_X86 0
 #endif
 
-// The portable blends of one row, for any width; the AVX2 kernels finish their rows with them.
+// The portable kernels of one row, for any width; the AVX2 kernels finish their rows with them.
+void TKX_BlitRowIndex16_Portable(BYTE* dst, const BYTE* src, LONG width, const WORD* table, DWORD key);
 void TKX_BlitRowBlend16_Portable(BYTE* dst, const BYTE* src, LONG width, DWORD level, DWORD key, bool is555,
                                  const BYTE* levels);
 void TKX_BlitRowBlendAlpha16_Portable(BYTE* dst, const BYTE* src, const BYTE* alpha, LONG width, DWORD key,
                                       bool is555, const BYTE* levels);
 
+void TKX_BlitIndex16_AVX2(const TKX_BlitArea& area, const WORD* table, DWORD key);
 void TKX_BlitBlend16_AVX2(const TKX_BlitArea& area, DWORD level, DWORD key, bool is555, const BYTE* levels);
 void TKX_BlitBlendAlpha16_AVX2(const TKX_BlitArea& area, DWORD key, bool is555, const BYTE* levels);
 

@@ -134,34 +134,6 @@ void RowKeyed16(BYTE* dst, const BYTE* src, LONG width, DWORD key)
     }
 }
 
-void RowIndex16(BYTE* dst, const BYTE* src, LONG width, const WORD* table, DWORD key)
-{
-    // Eight indexes at a time while none of them is the key (no zero byte in q ^ key bytes).
-    const bool keyed = key <= 0xFF;
-    const uint64_t spread = keyed ? key * 0x0101010101010101ull : 0;
-    LONG i = 0;
-    for (; i + 8 <= width; i += 8) {
-        uint64_t q;
-        std::memcpy(&q, src + i, 8);
-        uint64_t x = q ^ spread;
-        if (keyed && ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull)) {
-            for (LONG j = i; j < i + 8; ++j)
-                if (src[j] != key)
-                    Store16(dst + 2 * j, table[src[j]]);
-            continue;
-        }
-        uint64_t low = uint64_t(table[q & 0xFF]) | uint64_t(table[(q >> 8) & 0xFF]) << 16 |
-                       uint64_t(table[(q >> 16) & 0xFF]) << 32 | uint64_t(table[(q >> 24) & 0xFF]) << 48;
-        uint64_t high = uint64_t(table[(q >> 32) & 0xFF]) | uint64_t(table[(q >> 40) & 0xFF]) << 16 |
-                        uint64_t(table[(q >> 48) & 0xFF]) << 32 | uint64_t(table[q >> 56]) << 48;
-        std::memcpy(dst + 2 * i, &low, 8);
-        std::memcpy(dst + 2 * i + 8, &high, 8);
-    }
-    for (; i < width; ++i)
-        if (src[i] != key)
-            Store16(dst + 2 * i, table[src[i]]);
-}
-
 }  // namespace
 
 bool TKX_BlitKernelsSupported(TKX_BlitKernels kernels) { return Supported(kernels); }
@@ -207,10 +179,12 @@ void TKX_BlitIndex16(const TKX_BlitArea& area, const WORD* table, DWORD key)
 #if TKX_BLIT_X86
     case TKX_BlitKernels::AVX512:
         return TKX_BlitIndex16_AVX512(area, table, key);
+    case TKX_BlitKernels::AVX2:
+        return TKX_BlitIndex16_AVX2(area, table, key);
 #endif
     default:
         ForEachRow(area, [&](BYTE* d, const BYTE* s, const BYTE*) {
-            RowIndex16(d, s, area.width, table, key);
+            TKX_BlitRowIndex16_Portable(d, s, area.width, table, key);
         });
     }
 }
@@ -245,6 +219,34 @@ void TKX_BlitBlendAlpha16(const TKX_BlitArea& area, DWORD key, bool is555, const
             TKX_BlitRowBlendAlpha16_Portable(d, s, a, area.width, key, is555, levels);
         });
     }
+}
+
+void TKX_BlitRowIndex16_Portable(BYTE* dst, const BYTE* src, LONG width, const WORD* table, DWORD key)
+{
+    // Eight indexes at a time while none of them is the key (no zero byte in q ^ key bytes).
+    const bool keyed = key <= 0xFF;
+    const uint64_t spread = keyed ? key * 0x0101010101010101ull : 0;
+    LONG i = 0;
+    for (; i + 8 <= width; i += 8) {
+        uint64_t q;
+        std::memcpy(&q, src + i, 8);
+        uint64_t x = q ^ spread;
+        if (keyed && ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull)) {
+            for (LONG j = i; j < i + 8; ++j)
+                if (src[j] != key)
+                    Store16(dst + 2 * j, table[src[j]]);
+            continue;
+        }
+        uint64_t low = uint64_t(table[q & 0xFF]) | uint64_t(table[(q >> 8) & 0xFF]) << 16 |
+                       uint64_t(table[(q >> 16) & 0xFF]) << 32 | uint64_t(table[(q >> 24) & 0xFF]) << 48;
+        uint64_t high = uint64_t(table[(q >> 32) & 0xFF]) | uint64_t(table[(q >> 40) & 0xFF]) << 16 |
+                        uint64_t(table[(q >> 48) & 0xFF]) << 32 | uint64_t(table[q >> 56]) << 48;
+        std::memcpy(dst + 2 * i, &low, 8);
+        std::memcpy(dst + 2 * i + 8, &high, 8);
+    }
+    for (; i < width; ++i)
+        if (src[i] != key)
+            Store16(dst + 2 * i, table[src[i]]);
 }
 
 void TKX_BlitRowBlend16_Portable(BYTE* dst, const BYTE* src, LONG width, DWORD level, DWORD key, bool is555,

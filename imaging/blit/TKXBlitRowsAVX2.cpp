@@ -1,6 +1,6 @@
-// The AVX2 row kernels: 16-bit blends sixteen pixels at a time, the rest of each row through
-// the portable kernels. Built for AVX2 only and run only where the processor has it. (Indexes
-// stay with the portable kernel: gathers from the table measured slower than its loads.)
+// The AVX2 row kernels: 8-bit indexes 32 at a time and 16-bit blends sixteen pixels at a time,
+// the rest of each row through the portable kernels. Built for AVX2 only and run only where the
+// processor has it.
 #include "imaging/blit/TKXBlitKernels.h"
 
 #if TKX_BLIT_X86
@@ -79,7 +79,101 @@ TKX_TARGET_AVX2 void BlendAlpha16(const TKX_BlitArea& a, DWORD key, const BYTE* 
     }
 }
 
+// The low or high bytes of the table as sixteen 16-entry pieces, each in both 128-bit lanes.
+struct Pieces {
+    alignas(32) BYTE bytes[2][16][32];
+    explicit Pieces(const WORD* table)
+    {
+        for (int plane = 0; plane < 2; ++plane)
+            for (int i = 0; i < 256; ++i)
+                bytes[plane][i >> 4][i & 15] = bytes[plane][i >> 4][16 + (i & 15)] =
+                    static_cast<BYTE>(table[i] >> (8 * plane));
+    }
+};
+
+// Per index of 32: its low four bits where bits 6 and 7 equal kGroup, else the top bit set,
+// which makes a byte shuffle give 0 there.
+template <int kGroup>
+TKX_TARGET_AVX2 inline __m256i Control(__m256i v)
+{
+    __m256i x = _mm256_xor_si256(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xCF))),
+                                 _mm256_set1_epi8(static_cast<char>(kGroup << 6)));
+    return _mm256_adds_epu8(x, _mm256_set1_epi8(0x70));
+}
+
+struct Controls {
+    __m256i group[4];
+    __m256i bit4, bit5;  // bits 4 and 5 of each index moved to its byte's top bit
+};
+
+TKX_TARGET_AVX2 inline Controls MakeControls(__m256i v)
+{
+    return Controls{{Control<0>(v), Control<1>(v), Control<2>(v), Control<3>(v)},
+                    _mm256_slli_epi16(v, 3),
+                    _mm256_slli_epi16(v, 2)};
+}
+
+TKX_TARGET_AVX2 inline __m256i Shuffle(const BYTE* piece, __m256i control)
+{
+    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(piece)), control);
+}
+
+// The pieces whose bits 4 and 5 are kLow, merged by OR: of the four, only the index's own
+// group gives a byte.
+template <int kLow>
+TKX_TARGET_AVX2 inline __m256i Merged(const BYTE (*pieces)[32], const Controls& c)
+{
+    return _mm256_or_si256(_mm256_or_si256(Shuffle(pieces[kLow], c.group[0]), Shuffle(pieces[4 + kLow], c.group[1])),
+                           _mm256_or_si256(Shuffle(pieces[8 + kLow], c.group[2]), Shuffle(pieces[12 + kLow], c.group[3])));
+}
+
+// One byte of the pixels of 32 indexes: piece index >> 4 looked up by the low four bits.
+TKX_TARGET_AVX2 inline __m256i Lookup(const BYTE (*pieces)[32], const Controls& c)
+{
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(Merged<0>(pieces, c), Merged<1>(pieces, c), c.bit4),
+                              _mm256_blendv_epi8(Merged<2>(pieces, c), Merged<3>(pieces, c), c.bit4), c.bit5);
+}
+
+template <bool kKeyed>
+TKX_TARGET_AVX2 void Index16(const TKX_BlitArea& a, const WORD* table, DWORD key)
+{
+    const Pieces pieces(table);
+    const __m256i k = _mm256_set1_epi8(static_cast<char>(key));
+    for (LONG j = 0; j < a.height; ++j) {
+        BYTE* d = TKX_BlitRow(a.dst, a.dstAdvance, j);
+        const BYTE* s = TKX_BlitRow(a.src, a.srcAdvance, j);
+        LONG i = 0;
+        for (; i + 32 <= a.width; i += 32) {
+            __m256i v = Load256(s + i);
+            const Controls controls = MakeControls(v);
+            __m256i lo = Lookup(pieces.bytes[0], controls), hi = Lookup(pieces.bytes[1], controls);
+            // Interleaved in each lane, then the lanes put in order.
+            __m256i a0 = _mm256_unpacklo_epi8(lo, hi), a1 = _mm256_unpackhi_epi8(lo, hi);
+            __m256i p0 = _mm256_permute2x128_si256(a0, a1, 0x20), p1 = _mm256_permute2x128_si256(a0, a1, 0x31);
+            if constexpr (kKeyed) {
+                __m256i hit = _mm256_cmpeq_epi8(v, k);
+                if (_mm256_movemask_epi8(hit)) {
+                    __m256i h0 = _mm256_unpacklo_epi8(hit, hit), h1 = _mm256_unpackhi_epi8(hit, hit);
+                    p0 = _mm256_blendv_epi8(p0, Load256(d + 2 * i), _mm256_permute2x128_si256(h0, h1, 0x20));
+                    p1 = _mm256_blendv_epi8(p1, Load256(d + 2 * i + 32), _mm256_permute2x128_si256(h0, h1, 0x31));
+                }
+            }
+            Store256(d + 2 * i, p0);
+            Store256(d + 2 * i + 32, p1);
+        }
+        TKX_BlitRowIndex16_Portable(d + 2 * i, s + i, a.width - i, table, key);
+    }
+}
+
 }  // namespace
+
+void TKX_BlitIndex16_AVX2(const TKX_BlitArea& area, const WORD* table, DWORD key)
+{
+    if (key <= 0xFF)
+        Index16<true>(area, table, key);
+    else
+        Index16<false>(area, table, key);
+}
 
 void TKX_BlitBlend16_AVX2(const TKX_BlitArea& area, DWORD level, DWORD key, bool is555, const BYTE* levels)
 {
