@@ -312,20 +312,21 @@ std::vector<RGBQUAD> SixteenColors()
     return t;
 }
 
-// Copies scan lines start.. of one image to the other, converting pixels; scan lines count
-// from the bottom row of bottom-up images. The number of lines copied.
-int CopyScanLines(const PixelView& in, const PixelView& out, UINT start, UINT lines)
+// Copies scan lines start.. of one image to the other, converting pixels. Scan lines are
+// numbered by the DIB's row order (from the bottom row of a bottom-up DIB, from the top of a
+// top-down one) and name the same image row on both sides. The number of lines copied.
+int CopyScanLines(const PixelView& in, const PixelView& out, bool dibTopDown, UINT start, UINT lines)
 {
     Converter convert(*in.format, *out.format);
-    uint64_t end = std::min<uint64_t>(uint64_t(start) + lines, static_cast<uint64_t>(std::min(in.height, out.height)));
+    int height = std::min(in.height, out.height);
+    uint64_t end = std::min<uint64_t>(uint64_t(start) + lines, static_cast<uint64_t>(height));
     int width = std::min(in.width, out.width);
     int copied = 0;
     for (uint64_t line = start; line < end; ++line) {
         int n = static_cast<int>(line);
-        int yIn = in.topDown ? n : in.height - 1 - n;
-        int yOut = out.topDown ? n : out.height - 1 - n;
+        int y = dibTopDown ? n : height - 1 - n;
         for (int x = 0; x < width; ++x)
-            out.Set(x, yOut, convert(in.Get(x, yIn)));
+            out.Set(x, y, convert(in.Get(x, y)));
         ++copied;
     }
     return copied;
@@ -503,7 +504,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPIN
     if (!bits)
         return b->height;
     PixelView out{static_cast<BYTE*>(bits), desc.width, desc.height, desc.pitch, desc.topDown, &desc.format};
-    return CopyScanLines(b->View(), out, start, lines);
+    return CopyScanLines(b->View(), out, desc.topDown, start, lines);
 }
 
 int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
@@ -515,7 +516,7 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, co
     PixelView in;
     if (!b || !DibView(info, bits, usage, dc, desc, in) || desc.width != b->width)
         return 0;
-    return CopyScanLines(in, b->View(), start, lines);
+    return CopyScanLines(in, b->View(), desc.topDown, start, lines);
 }
 
 int StretchDIBits(HDC hdc, int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc,

@@ -123,6 +123,41 @@ TEST(PixelFormats, SetDIBitsAndGetDIBitsCountScanLinesFromTheBottomOfBottomUpDib
     ReleaseDC(nullptr, screen);
 }
 
+TEST(PixelFormats, DibRowsKeepTheirImagePlaceAcrossRowOrders)
+{
+    // Written from a DIB of one row order, read back in the other: every image row stays where
+    // it was, and the device bitmap shows it at the same place.
+    HDC screen = GetDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(screen, 5, 3);
+    HDC mem = CreateCompatibleDC(screen);
+    for (bool inTopDown : {false, true}) {
+        SCOPED_TRACE(inTopDown ? "top-down in" : "bottom-up in");
+        auto rng = Rng(7);
+        Layout l{24, inTopDown, {0, 0, 0}, "24"};
+        Dib in(l, 5, 3, &rng);
+        in.Randomize(rng);
+        ASSERT_EQ(SetDIBits(screen, ddb, 0, 3, in.bits, in.info.get(), DIB_RGB_COLORS), 3);
+        HGDIOBJ old = SelectObject(mem, ddb);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                ASSERT_EQ(GetPixel(mem, x, y), ModelColor(in, in.Get(x, y))) << x << "," << y;
+        SelectObject(mem, old);
+        Layout lo{24, !inTopDown, {0, 0, 0}, "24"};
+        Info out = MakeInfo(lo, 5, 3);
+        std::vector<BYTE> rows(size_t(Pitch(5, 24) * 3), 0);
+        ASSERT_EQ(GetDIBits(screen, ddb, 0, 3, rows.data(), out.get(), DIB_RGB_COLORS), 3);
+        for (int y = 0; y < 3; ++y) {
+            const BYTE* row = rows.data() + Pitch(5, 24) * (lo.topDown ? y : 2 - y);
+            for (int x = 0; x < 5; ++x)
+                ASSERT_EQ(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]), ModelColor(in, in.Get(x, y)))
+                    << x << "," << y;
+        }
+    }
+    DeleteDC(mem);
+    DeleteObject(ddb);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST(PixelFormats, BadDibHeadersAreRefused)
 {
     struct Case {
