@@ -1,6 +1,7 @@
 // The "Compact" engine's compressor. The parse, the block buffering and the code construction
-// follow fixed steps so that every build produces the same streams; speed comes from word-wise
-// match comparison over a mirrored window and buffered input.
+// follow fixed steps so that every build produces the same streams; speed comes from hash chains
+// kept as rings of the positions a walk can reach, word-wise match comparison over a mirrored
+// window and buffered input.
 #include "foundation/codec/LzhCompressor.h"
 
 #include "foundation/codec/LzhFormat.h"
@@ -51,13 +52,14 @@ public:
     bool Allocate()
     {
         m_window.reset(new (std::nothrow) BYTE[m_size + 258]);
-        m_next.reset(new (std::nothrow) uint16_t[m_size + kHashSize]);
-        m_back.reset(new (std::nothrow) uint16_t[m_size]);
-        if (!m_window || !m_next || !m_back)
+        m_ring.reset(new (std::nothrow) uint16_t[kHashSize * kMaxCandidates]);
+        m_entry.reset(new (std::nothrow) Entry[m_size]);
+        m_chain.reset(new (std::nothrow) Chain[kHashSize]);
+        if (!m_window || !m_ring || !m_entry || !m_chain)
             return false;
         std::fill(m_window.get(), m_window.get() + m_size + 258, 0);
-        std::fill(m_next.get(), m_next.get() + m_size + kHashSize, kNone);
-        std::fill(m_back.get(), m_back.get() + m_size, kNone);
+        std::fill(m_entry.get(), m_entry.get() + m_size, Entry{kNone, 0});
+        std::fill(m_chain.get(), m_chain.get() + kHashSize, Chain{});
         return true;
     }
 
@@ -84,27 +86,33 @@ private:
         return true;
     }
 
+    // Puts position q at the front of the chain of hash h (its oldest falls out of the ring
+    // when the ring is full: the walk would never reach it).
     void Insert(uint32_t q, uint32_t h)
     {
-        uint16_t* next = m_next.get();
-        uint16_t o = next[m_size + h];
-        if (o != kNone)
-            m_back[o] = static_cast<uint16_t>(q);
-        m_back[q] = static_cast<uint16_t>(m_size + h);
-        next[q] = o;
-        next[m_size + h] = static_cast<uint16_t>(q);
+        Chain& chain = m_chain[h];
+        chain.first = static_cast<uint8_t>((chain.first - 1) & (kMaxCandidates - 1));
+        m_ring[h * kMaxCandidates + chain.first] = static_cast<uint16_t>(q);
+        if (chain.length < kMaxCandidates)
+            chain.length++;
+        m_entry[q] = {static_cast<uint16_t>(h), chain.inserted++};
     }
 
-    // Stores a new byte at s (and in the mirror) and drops position s from its chain.
+    // Stores a new byte at s (and in the mirror) and drops position s from its chain. Position
+    // s is always the oldest of its chain, so the chain just gets shorter when s is among the
+    // newest kMaxCandidates.
     void Store(BYTE b)
     {
         m_window[m_s] = b;
         if (m_s < kMirror)
             m_window[m_size + m_s] = b;
-        uint16_t link = m_back[m_s];
-        if (link != kNone) {
-            m_next[link] = kNone;
-            m_back[m_s] = kNone;
+        Entry& e = m_entry[m_s];
+        if (e.hash != kNone) {
+            Chain& chain = m_chain[e.hash];
+            const uint32_t length = static_cast<uint16_t>(chain.inserted - e.number);
+            if (length <= kMaxCandidates)
+                chain.length = static_cast<uint8_t>(length - 1);
+            e.hash = kNone;
         }
         m_s = (m_s + 1) & m_mask;
     }
@@ -166,8 +174,21 @@ private:
     LzhByteSink& m_sink;
 
     std::unique_ptr<BYTE[]> m_window;
-    std::unique_ptr<uint16_t[]> m_next;  // m_size position links, then kHashSize chain heads
-    std::unique_ptr<uint16_t[]> m_back;
+    // Only the newest kMaxCandidates positions of a hash chain are ever looked at, so a chain
+    // is a ring of that many positions in m_ring, newest first from `first`: the walk reads
+    // them in a row instead of following links.
+    struct Chain {
+        uint16_t inserted = 0;  // positions ever put in (mod 2^16; a chain never holds more than W)
+        uint8_t first = 0;
+        uint8_t length = 0;     // up to kMaxCandidates
+    };
+    // A position in a chain: its hash (kNone when in none) and its number in that chain.
+    struct Entry {
+        uint16_t hash, number;
+    };
+    std::unique_ptr<uint16_t[]> m_ring;  // kMaxCandidates positions per hash
+    std::unique_ptr<Entry[]> m_entry;
+    std::unique_ptr<Chain[]> m_chain;
     uint32_t m_s = 0;
 
     BYTE m_input[kInputChunk];
@@ -196,12 +217,14 @@ private:
 int Encoder::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
 {
     const BYTE* window = m_window.get();
-    const uint16_t* next = m_next.get();
+    const Chain& chain = m_chain[h];
+    const uint16_t* ring = m_ring.get() + h * kMaxCandidates;
     const BYTE* pr = window + r;
     const uint32_t head = LoadNative32(pr);
     int best = 0;
-    uint32_t q = next[m_size + h];
-    for (int seen = 0; q != kNone && seen < kMaxCandidates; seen++, q = next[q]) {
+    const uint32_t length = chain.length;
+    for (uint32_t i = 0; i < length; i++) {
+        const uint32_t q = ring[(chain.first + i) & (kMaxCandidates - 1)];
         const BYTE* pq = window + q;
         if (pq[best] != pr[best] || ((LoadNative32(pq) ^ head) & kHeadMask))
             continue;
