@@ -13,35 +13,55 @@ namespace {
 inline __mmask32 Lanes32(LONG n) { return n >= 32 ? ~__mmask32(0) : (__mmask32(1) << n) - 1; }
 inline __mmask64 Lanes64(LONG n) { return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1; }
 
-// The 5-bit channel at bit kShift of 32 pixels blended at per-lane levels, in place:
-// d + floor((s - d) * level / 32), which equals (s * level + d * (32 - level)) >> 5.
-template <int kShift>
-TKX_TARGET_AVX512 inline __m512i Channel(__m512i s, __m512i d, __m512i level)
-{
-    __m512i cs = _mm512_srli_epi16(s, kShift), cd = _mm512_srli_epi16(d, kShift);
-    if constexpr (kShift < 11) {
-        const __m512i five = _mm512_set1_epi16(31);
-        cs = _mm512_and_si512(cs, five);
-        cd = _mm512_and_si512(cd, five);
+TKX_TARGET_AVX512 inline __m512i Set16(int v) { return _mm512_set1_epi16(static_cast<short>(v)); }
+// Where `mask` is set `a`, elsewhere `b`.
+TKX_TARGET_AVX512 inline __m512i Select(__m512i mask, __m512i a, __m512i b) { return _mm512_ternarylogic_epi32(a, b, mask, 0xE4); }
+
+// The factors of a blend at per-lane levels: level and 32 - level, and both moved up so that a
+// high product with the red channel left in place (at bit 10 or 11) is the plain product.
+template <bool kIs555>
+struct Weights {
+    static constexpr int kLift = kIs555 ? 6 : 5;
+    __m512i up, down, upHigh, downHigh;
+    TKX_TARGET_AVX512 explicit Weights(__m512i level)
+        : up(level), down(_mm512_sub_epi16(Set16(32), level)), upHigh(_mm512_slli_epi16(up, kLift)),
+          downHigh(_mm512_slli_epi16(down, kLift))
+    {
     }
-    __m512i c = _mm512_add_epi16(cd, _mm512_srai_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(cs, cd), level), 5));
-    return _mm512_slli_epi16(c, kShift);
+};
+
+// The channel under `mask` of s * level + d * (32 - level), in place.
+template <bool kIs555>
+TKX_TARGET_AVX512 inline __m512i Weighed(__m512i s, __m512i d, __m512i mask, const Weights<kIs555>& w)
+{
+    return _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(s, mask), w.up),
+                            _mm512_mullo_epi16(_mm512_and_si512(d, mask), w.down));
 }
 
-// 32 pixels blended, 5-5-5 (bit 15 clear) or 5-6-5 (green through its five high bits).
+// 32 pixels blended: per channel s * level + d * (32 - level) (at most 992), shifted right by
+// 5, which is the alpha table's entry. Each channel stays in place: green and blue products
+// stay below 2^16, red takes the high product. 5-5-5 leaves bit 15 clear; 5-6-5 blends green
+// through its five high bits and leaves bit 5 clear.
 template <bool kIs555>
-TKX_TARGET_AVX512 inline __m512i Blend(__m512i s, __m512i d, __m512i level)
+TKX_TARGET_AVX512 inline __m512i Blend(__m512i s, __m512i d, const Weights<kIs555>& w)
 {
-    constexpr int red = kIs555 ? 10 : 11, green = kIs555 ? 5 : 6;
-    return _mm512_or_si512(_mm512_or_si512(Channel<red>(s, d, level), Channel<green>(s, d, level)),
-                           Channel<0>(s, d, level));
+    const __m512i redMask = Set16(kIs555 ? 0x7C00 : 0xF800), greenMask = Set16(kIs555 ? 0x03E0 : 0x07C0),
+                  blueMask = Set16(0x1F);
+    __m512i red = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(s, redMask), w.upHigh),
+                                   _mm512_mulhi_epu16(_mm512_and_si512(d, redMask), w.downHigh));
+    red = _mm512_slli_epi16(red, kIs555 ? 5 : 6);              // its top five bits to bits 10 or 11
+    __m512i green = _mm512_srli_epi16(Weighed(s, d, greenMask, w), 5);  // top five bits to bits 5 or 6
+    __m512i blue = _mm512_srli_epi16(Weighed(s, d, blueMask, w), 5);
+    // Each field from its own channel; the bits below green are blue's (bit 5 of 5-6-5 zero).
+    __m512i low = Select(Set16(kIs555 ? 0x1F : 0x3F), blue, green);
+    return Select(redMask, red, low);
 }
 
 // 32 pixels at a constant level, the destination kept under the key.
 template <bool kIs555, bool kKeyed>
-TKX_TARGET_AVX512 inline __m512i BlendAt(__m512i s, __m512i d, __m512i level, __m512i key)
+TKX_TARGET_AVX512 inline __m512i BlendAt(__m512i s, __m512i d, const Weights<kIs555>& w, __m512i key)
 {
-    __m512i out = Blend<kIs555>(s, d, level);
+    __m512i out = Blend<kIs555>(s, d, w);
     if constexpr (kKeyed)
         out = _mm512_mask_mov_epi16(out, _mm512_cmpeq_epi16_mask(s, key), d);
     return out;
@@ -50,18 +70,19 @@ TKX_TARGET_AVX512 inline __m512i BlendAt(__m512i s, __m512i d, __m512i level, __
 template <bool kIs555, bool kKeyed>
 TKX_TARGET_AVX512 void Blend16(const TKX_BlitArea& a, DWORD level, DWORD key)
 {
-    const __m512i l = _mm512_set1_epi16(static_cast<short>(level)), k = _mm512_set1_epi16(static_cast<short>(key));
+    const Weights<kIs555> w(Set16(static_cast<int>(level)));
+    const __m512i k = Set16(static_cast<int>(key));
     for (LONG j = 0; j < a.height; ++j) {
         BYTE* d = TKX_BlitRow(a.dst, a.dstAdvance, j);
         const BYTE* s = TKX_BlitRow(a.src, a.srcAdvance, j);
         LONG i = 0;
         for (; i + 32 <= a.width; i += 32)
             _mm512_storeu_si512(d + 2 * i, BlendAt<kIs555, kKeyed>(_mm512_loadu_si512(s + 2 * i),
-                                                                   _mm512_loadu_si512(d + 2 * i), l, k));
+                                                                   _mm512_loadu_si512(d + 2 * i), w, k));
         if (i < a.width) {
             __mmask32 m = Lanes32(a.width - i);
             __m512i sv = _mm512_maskz_loadu_epi16(m, s + 2 * i), dv = _mm512_maskz_loadu_epi16(m, d + 2 * i);
-            _mm512_mask_storeu_epi16(d + 2 * i, m, BlendAt<kIs555, kKeyed>(sv, dv, l, k));
+            _mm512_mask_storeu_epi16(d + 2 * i, m, BlendAt<kIs555, kKeyed>(sv, dv, w, k));
         }
     }
 }
@@ -71,8 +92,8 @@ template <bool kIs555, bool kKeyed>
 TKX_TARGET_AVX512 inline __m512i BlendBy(__m512i s, __m512i d, __m256i alpha, __m512i key)
 {
     __m512i a = _mm512_cvtepu8_epi16(alpha);
-    __m512i out = _mm512_mask_mov_epi16(Blend<kIs555>(s, d, _mm512_srli_epi16(a, 3)),
-                                        _mm512_cmpeq_epi16_mask(a, _mm512_set1_epi16(255)), s);
+    __m512i out = _mm512_mask_mov_epi16(Blend<kIs555>(s, d, Weights<kIs555>(_mm512_srli_epi16(a, 3))),
+                                        _mm512_cmpeq_epi16_mask(a, Set16(255)), s);
     __mmask32 keep = _mm512_cmpeq_epi16_mask(a, _mm512_setzero_si512());
     if constexpr (kKeyed)
         keep |= _mm512_cmpeq_epi16_mask(s, key);
@@ -82,7 +103,7 @@ TKX_TARGET_AVX512 inline __m512i BlendBy(__m512i s, __m512i d, __m256i alpha, __
 template <bool kIs555, bool kKeyed>
 TKX_TARGET_AVX512 void BlendAlpha16(const TKX_BlitArea& a, DWORD key)
 {
-    const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+    const __m512i k = Set16(static_cast<int>(key));
     for (LONG j = 0; j < a.height; ++j) {
         BYTE* d = TKX_BlitRow(a.dst, a.dstAdvance, j);
         const BYTE* s = TKX_BlitRow(a.src, a.srcAdvance, j);

@@ -146,6 +146,42 @@ TEST_P(BlitKernelRows, MatchTheModelBitForBit)
     }
 }
 
+// Every pair of 5-bit channel values at every level, in all three channels at once; the bits
+// outside the blended fields (bit 15 of 5-5-5, the low green bit of 5-6-5) set at random.
+class BlitKernelBlends : public testing::TestWithParam<TKX_BlitKernels> {};
+
+TEST_P(BlitKernelBlends, EveryChannelPairAtEveryLevelMatchesTheModel)
+{
+    KernelsInUse use(GetParam());
+    if (!use.ok())
+        GTEST_SKIP() << KernelsName(GetParam()) << " is not available on this processor";
+    std::mt19937 rng(7);
+    for (bool is565 : {false, true})
+        for (DWORD level = 0; level < 32; ++level) {
+            SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " level " << level);
+            auto src = Image16(is565, 1024, 1), dst = Image16(is565, 1024, 1);
+            int red = is565 ? 11 : 10, green = is565 ? 6 : 5;
+            WORD spare = is565 ? 0x0020 : 0x8000;
+            for (int p = 0; p < 1024; ++p) {
+                DWORD a = DWORD(p) / 32, b = DWORD(p) % 32;
+                SetPixel(src->pixi, p, 0, a << red | b << green | (31 - a) | (rng() % 2 ? spare : 0));
+                SetPixel(dst->pixi, p, 0, b << red | a << green | (31 - b) | (rng() % 2 ? spare : 0));
+            }
+            auto expected = Copy16(*dst, is565);
+            ZBlitFX fx;
+            fx.m_flags = DDBLT_ALPHASRCCONSTOVERRIDE;
+            fx.m_fx.dwAlphaSrcConst = level * 8 + 1 + rng() % 6;  // 1 to 254: always a blend
+            RECT r = {0, 0, 1024, 1};
+            ASSERT_TRUE(ReferenceBlit(expected->pixi, r, src->pixi, r, &fx));
+            ASSERT_TRUE(TKX_Blit(&dst->pixi, &r, &src->pixi, &r, &fx));
+            ASSERT_EQ(dst->bits, expected->bits);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernelSet, BlitKernelBlends,
+                         testing::Values(TKX_BlitKernels::Portable, TKX_BlitKernels::AVX2, TKX_BlitKernels::AVX512),
+                         [](const testing::TestParamInfo<TKX_BlitKernels>& info) { return KernelsName(info.param); });
+
 const Job kJobs[] = {
     {"Index555Keyed", 8, false, DDBLT_KEYSRCOVERRIDE},
     {"Index565Keyed", 8, true, DDBLT_KEYSRC},
