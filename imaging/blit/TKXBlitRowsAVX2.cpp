@@ -101,6 +101,7 @@ TKX_TARGET_AVX2 inline __m256i Control(__m256i v)
     return _mm256_adds_epu8(x, _mm256_set1_epi8(0x70));
 }
 
+// The shuffle controls of 32 indexes, shared by the low and the high bytes.
 struct Controls {
     __m256i group[4];
     __m256i bit4, bit5;  // bits 4 and 5 of each index moved to its byte's top bit
