@@ -292,6 +292,7 @@ TEST(ZCodecLZ77, BlocksKeepTheirExactBytes)
         {"text 1 MiB", 0xCD1FD002EE0B8C0Cull},
         {"random 1 MiB", 0x2039CF20DFB3B34Cull},
         {"two letters 200000", 0x640322EE8A489A41ull},
+        {"biased letters 300000", 0xA8F7CF259C76F2FAull},
     };
     const auto samples = tkx::test::PinnedSamples();
     ASSERT_EQ(samples.size(), std::size(pinned));

@@ -125,8 +125,8 @@ inline std::vector<Sample> RoundTripSamples()
     return s;
 }
 
-// Inputs whose coded bytes are pinned: the round-trip table, the benchmark's 1 MB inputs and a
-// two-letter text whose hash chains are always full of equally long candidates.
+// Inputs whose coded bytes are pinned: the round-trip table, the benchmark's 1 MB inputs and
+// two-letter texts whose hash chains are full of equally long candidates.
 inline std::vector<Sample> PinnedSamples()
 {
     std::vector<Sample> s = RoundTripSamples();
@@ -136,6 +136,14 @@ inline std::vector<Sample> PinnedSamples()
     for (uint8_t& b : ab)
         b = static_cast<uint8_t>('a' + (b >> 7));
     s.push_back({"two letters 200000", ab});
+    // Two letters where "aaa" is as frequent as makes its hash chain hover about the 128
+    // candidates a walk looks at, for each window size in turn.
+    Bytes biased;
+    Bytes noise = RandomBytes(5 * 60000, 13);
+    const int percent[] = {55, 42, 32, 25, 20};
+    for (size_t i = 0; i < noise.size(); i++)
+        biased.push_back(noise[i] % 100 < percent[i / 60000] ? 'a' : 'b');
+    s.push_back({"biased letters 300000", biased});
     return s;
 }
 
