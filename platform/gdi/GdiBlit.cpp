@@ -102,30 +102,31 @@ DWORD ValueMask(int bpp) { return bpp >= 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1); }
 
 // Source pixels of one destination pixel along one axis: first and count.
 struct Span {
-    int first;
-    int count;
+    int64_t first;
+    int64_t count;
 };
 
 // Maps destination offsets 0..dst-1 onto source offsets 0..src-1 (nearest sample at the
 // pixel's centre), or onto the run of source pixels a shrink folds together.
-Span SourceSpan(int i, int dst, int src, bool fold)
+// Sizes are below 2^32, so every product fits in 64 bits.
+Span SourceSpan(int64_t i, int64_t dst, int64_t src, bool fold)
 {
     if (dst == src)
         return Span{i, 1};
     if (fold && src > dst) {
-        int a = static_cast<int>(int64_t(i) * src / dst);
-        int b = static_cast<int>(int64_t(i + 1) * src / dst);
-        return Span{a, std::max(1, b - a)};
+        int64_t a = i * src / dst, b = (i + 1) * src / dst;
+        return Span{a, std::max<int64_t>(1, b - a)};
     }
-    return Span{static_cast<int>((int64_t(2 * i + 1) * src) / (int64_t(2) * dst)), 1};
+    return Span{((2 * i + 1) * src) / (2 * dst), 1};
 }
 
+// A rectangle with signed extents made positive, in 64 bits so that no extent wraps.
 struct Region2 {
-    int x, y, w, h;
+    int64_t x, y, w, h;
     bool flipX, flipY;
 };
 
-Region2 Normalise(int x, int y, int w, int h)
+Region2 Normalise(int64_t x, int64_t y, int64_t w, int64_t h)
 {
     Region2 r{x, y, w, h, false, false};
     if (r.w < 0) {
@@ -194,54 +195,62 @@ BOOL Transfer(DC& dc, int x, int y, int w, int h, const PixelView* srcView, int 
     bool plainCopy = useSource && code == 0xCC && convert.Identity() && !mirrorX && !mirrorY && s.w == d.w &&
                      s.h == d.h && bytesPerPixel > 0;
 
-    std::vector<int> columnFirst, columnCount;
-    if (useSource) {
-        columnFirst.resize(static_cast<size_t>(d.w));
-        columnCount.resize(static_cast<size_t>(d.w));
-        for (int i = 0; i < d.w; ++i) {
+    // Source columns of the destination columns inside the target only, so that a huge
+    // destination rectangle costs no more than the part of it that can be drawn.
+    int64_t dRight = d.x + d.w, dBottom = d.y + d.h;
+    int cx0 = static_cast<int>(std::max<int64_t>(d.x, 0)), cx1 = static_cast<int>(std::min<int64_t>(dRight, dst.width));
+    std::vector<int64_t> columnFirst;
+    std::vector<int64_t> columnCount;
+    if (useSource && cx0 < cx1) {
+        columnFirst.resize(static_cast<size_t>(cx1 - cx0));
+        columnCount.resize(static_cast<size_t>(cx1 - cx0));
+        for (int px = cx0; px < cx1; ++px) {
+            int64_t i = px - d.x;
             Span span = SourceSpan(mirrorX ? d.w - 1 - i : i, d.w, s.w, fold);
-            columnFirst[static_cast<size_t>(i)] = s.x + span.first;
-            columnCount[static_cast<size_t>(i)] = span.count;
+            columnFirst[static_cast<size_t>(px - cx0)] = s.x + span.first;
+            columnCount[static_cast<size_t>(px - cx0)] = span.count;
         }
     }
 
     for (const RECT& clip : dc.Visible()) {
-        int x0 = std::max<int>(clip.left, d.x), x1 = std::min<int>(clip.right, d.x + d.w);
-        int y0 = std::max<int>(clip.top, d.y), y1 = std::min<int>(clip.bottom, d.y + d.h);
+        int x0 = static_cast<int>(std::max<int64_t>(clip.left, d.x)), x1 = static_cast<int>(std::min<int64_t>(clip.right, dRight));
+        int y0 = static_cast<int>(std::max<int64_t>(clip.top, d.y)), y1 = static_cast<int>(std::min<int64_t>(clip.bottom, dBottom));
         if (x0 >= x1 || y0 >= y1)
             continue;
         for (int py = y0; py < y1; ++py) {
-            int j = py - d.y;
-            Span rows{0, 1};
+            int64_t j = py - d.y;
+            int64_t rowFirst = 0, rowCount = 1;
             if (useSource) {
-                rows = SourceSpan(mirrorY ? d.h - 1 - j : j, d.h, s.h, fold);
-                rows.first += s.y;
+                Span rows = SourceSpan(mirrorY ? d.h - 1 - j : j, d.h, s.h, fold);
+                rowFirst = s.y + rows.first;
+                rowCount = rows.count;
             }
             if (plainCopy) {
-                int sy0 = rows.first;
-                if (sy0 < 0 || sy0 >= src.height)
+                if (rowFirst < 0 || rowFirst >= src.height)
                     continue;
-                int first = std::max(x0, d.x - s.x), last = std::min(x1, d.x - s.x + src.width);
+                int64_t shift = s.x - d.x;  // source column minus destination column
+                int first = static_cast<int>(std::max<int64_t>(x0, -shift));
+                int last = static_cast<int>(std::min<int64_t>(x1, src.width - shift));
                 if (first >= last)
                     continue;
                 std::memmove(dst.Row(py) + static_cast<ptrdiff_t>(first) * bytesPerPixel,
-                             src.Row(sy0) + static_cast<ptrdiff_t>(first - d.x + s.x) * bytesPerPixel,
+                             src.Row(static_cast<int>(rowFirst)) + static_cast<ptrdiff_t>(first + shift) * bytesPerPixel,
                              static_cast<size_t>(last - first) * static_cast<size_t>(bytesPerPixel));
                 continue;
             }
             for (int px = x0; px < x1; ++px) {
                 DWORD sv = 0;
                 if (useSource) {
-                    int c0 = columnFirst[static_cast<size_t>(px - d.x)];
-                    int cn = columnCount[static_cast<size_t>(px - d.x)];
+                    // The folded source pixels that lie inside the source.
+                    int64_t c0 = columnFirst[static_cast<size_t>(px - cx0)];
+                    int xFirst = static_cast<int>(std::max<int64_t>(c0, 0));
+                    int xEnd = static_cast<int>(std::min<int64_t>(c0 + columnCount[static_cast<size_t>(px - cx0)], src.width));
+                    int yFirst = static_cast<int>(std::max<int64_t>(rowFirst, 0));
+                    int yEnd = static_cast<int>(std::min<int64_t>(rowFirst + rowCount, src.height));
                     bool any = false;
                     DWORD acc = mode == WHITEONBLACK ? 0 : 0xFFFFFFFFu;
-                    for (int yy = rows.first; yy < rows.first + rows.count; ++yy) {
-                        if (yy < 0 || yy >= src.height)
-                            continue;
-                        for (int xx = c0; xx < c0 + cn; ++xx) {
-                            if (xx < 0 || xx >= src.width)
-                                continue;
+                    for (int yy = yFirst; yy < yEnd; ++yy) {
+                        for (int xx = xFirst; xx < xEnd; ++xx) {
                             DWORD v = src.Get(xx, yy);
                             if (!any) {
                                 acc = v;

@@ -203,3 +203,38 @@ TEST(Blit, SourcePixelsOutsideTheSourceLeaveTheDestinationAndHollowBrushesPaintN
     PatBlt(dst.dc, 0, 0, 8, 8, PATCOPY);
     EXPECT_EQ(dst.Get(0, 0), 0xFFFFFFu);
 }
+
+TEST(Blit, HugeRectanglesCostOnlyThePixelsTheyReach)
+{
+    // Extents near the 32-bit limits: only what lies inside both bitmaps is sampled, at once.
+    auto rng = Rng(6);
+    Dib src(k32, 4, 4), dst(k32, 10, 4);
+    Fill(src, rng);
+    struct Case {
+        const char* name;
+        int x, w, h, wSrc, hSrc;
+        DWORD (*want)(const Dib& src, int x, int y, DWORD before);
+    } cases[] = {
+        {"a billion columns wide", 0, 1 << 30, 4, 4, 4, [](const Dib& s, int, int y, DWORD) { return s.Get(0, y); }},
+        {"starting a billion columns to the left", -(1 << 30), (1 << 30) + 5, 4, 4, 4,
+         [](const Dib& s, int x, int y, DWORD b) { return x < 5 ? s.Get(3, y) : b; }},
+        {"shrunk from the largest source", 0, 10, 4, 0x7FFFFFFF, 0x7FFFFFFF,
+         [](const Dib& s, int x, int y, DWORD b) {
+             if (x != 0 || y != 0)
+                 return b;  // folds only source pixels beyond the source
+             DWORD all = 0xFFFFFFFF;
+             for (int sy = 0; sy < 4; ++sy)
+                 for (int sx = 0; sx < 4; ++sx)
+                     all &= s.Get(sx, sy);
+             return all;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatBlt(dst.dc, 0, 0, 10, 4, WHITENESS);
+        ASSERT_TRUE(StretchBlt(dst.dc, c.x, 0, c.w, c.h, src.dc, 0, 0, c.wSrc, c.hSrc, SRCCOPY));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ(dst.Get(x, y), c.want(src, x, y, 0xFFFFFF)) << x << "," << y;
+    }
+}
