@@ -582,8 +582,12 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format)
         else if (format & DT_RIGHT)
             x = rect->right - w;
         POINT p = dc->ToDevice(x, y);
-        DrawRun(*dc, face, p.x, p.y, line.text.data(), line.text.size(), advances.data(), clip,
-                dc->s.bkMode == OPAQUE, line.underline);
+        // An expanded tab is blank space up to its stop, never the font's missing-glyph box.
+        std::string shown = line.text;
+        if (expand)
+            std::replace(shown.begin(), shown.end(), '\t', ' ');
+        DrawRun(*dc, face, p.x, p.y, shown.data(), shown.size(), advances.data(), clip, dc->s.bkMode == OPAQUE,
+                line.underline);
         y += lineHeight;
     }
     if (single && (format & (DT_VCENTER | DT_BOTTOM)))

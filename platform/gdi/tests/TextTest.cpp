@@ -220,6 +220,37 @@ TEST(Text, DrawTextPlacesLinesByItsFormat)
     }
 }
 
+TEST(Text, ExpandedTabsDrawAsBlankSpaceToTheNextStop)
+{
+    Dib d(k32, 300, 30), e(k32, 300, 30);
+    HFONT f = Font(-16);
+    for (Dib* dib : {&d, &e})
+        SelectObject(dib->dc, f);
+    TEXTMETRICA tm{};
+    GetTextMetrics(d.dc, &tm);
+    SIZE hole{};
+    GetTextExtentPoint32(d.dc, "Hole", 4, &hole);
+    int tab = 8 * tm.tmAveCharWidth, stop = (hole.cx / tab + 1) * tab;
+    struct Case {
+        const char* text;
+        const char* before;  // drawn at the left, then `after` at the tab stop
+        const char* after;
+    } cases[] = {{"\t", "", ""}, {"Hole\t7", "Hole", "7"}, {"Hole\t", "Hole", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Clear(d);
+        Clear(e);
+        RECT r{0, 0, 300, 30};
+        DrawText(d.dc, c.text, -1, &r, DT_EXPANDTABS);
+        ExtTextOut(e.dc, 0, 0, 0, nullptr, c.before, UINT(std::strlen(c.before)), nullptr);
+        ExtTextOut(e.dc, stop, 0, 0, nullptr, c.after, UINT(std::strlen(c.after)), nullptr);
+        EXPECT_EQ(Pixels(d), Pixels(e));
+    }
+    for (Dib* dib : {&d, &e})
+        SelectObject(dib->dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
 TEST(Text, CalcRectMeasuresTabsPrefixesBreaksAndLines)
 {
     HDC dc = CreateCompatibleDC(nullptr);
