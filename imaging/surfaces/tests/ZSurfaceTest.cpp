@@ -32,7 +32,9 @@ struct MemoryDC {
     MemoryDC(int width, int height)
     {
         dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(GetDC(nullptr), width, height);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
         previous = SelectObject(dc, bitmap);
     }
     ~MemoryDC()
