@@ -2,6 +2,7 @@
 // lines, static colours in their order, centring, the wrap-safe delay, rectangle mapping.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -246,6 +247,8 @@ TEST_F(GdiUtilities, RectMapperClipsAndMapsBack)
         {"inside, same size", {10, 10, 30, 40}, {5, 5, 25, 35}, TRUE, {10, 10, 30, 40}, {5, 5, 25, 35}, 1},
         {"clipped on the left, shrunk", {-20, 0, 20, 10}, {0, 0, 20, 5}, TRUE, {0, 0, 20, 10}, {10, 0, 20, 5}, 0},
         {"maps to nothing", {0, 0, 100, 100}, {0, 0, 0, 1}, FALSE, {0, 0, 100, 100}, {}, 0},
+        {"wider than 32 bits", {INT32_MIN, 0, INT32_MAX, 100}, {0, 0, 50, 50}, FALSE, {}, {}, 0},
+        {"far to the left, shrunk", {-2000000000, 0, 100, 50}, {0, 0, 50, 50}, TRUE, {0, 0, 100, 50}, {49, 0, 50, 50}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
