@@ -36,6 +36,21 @@ inline uint32_t LoadNative32(const BYTE* p)
 // The first three bytes of a 4-byte word in memory order.
 constexpr uint32_t kHeadMask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
 
+// Eight bytes as a little-endian word: byte k of memory is bits 8k..8k+7.
+inline uint64_t LoadLittle64(const BYTE* p)
+{
+    uint64_t v = LoadNative64(p);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// A byte digest of a position's first three bytes (as LoadNative32 gives them, masked).
+inline uint8_t TagOf(uint32_t head)
+{
+    return static_cast<uint8_t>(((head & kHeadMask) * 0x9E3779B1u) >> 24);
+}
+
 inline int SlotOf(uint32_t p)
 {
     return p ? 32 - std::countl_zero(p) : 0;
@@ -53,9 +68,10 @@ public:
     {
         m_window.reset(new (std::nothrow) BYTE[m_size + 258]);
         m_ring.reset(new (std::nothrow) uint16_t[kHashSize * kMaxCandidates]);
+        m_tags.reset(new (std::nothrow) uint8_t[kHashSize * kTagStride]);
         m_entry.reset(new (std::nothrow) Entry[m_size]);
         m_chain.reset(new (std::nothrow) Chain[kHashSize]);
-        if (!m_window || !m_ring || !m_entry || !m_chain)
+        if (!m_window || !m_ring || !m_tags || !m_entry || !m_chain)
             return false;
         std::fill(m_window.get(), m_window.get() + m_size + 258, 0);
         std::fill(m_entry.get(), m_entry.get() + m_size, Entry{kNone, 0});
@@ -91,8 +107,14 @@ private:
     void Insert(uint32_t q, uint32_t h)
     {
         Chain& chain = m_chain[h];
-        chain.first = static_cast<uint8_t>((chain.first - 1) & (kMaxCandidates - 1));
-        m_ring[h * kMaxCandidates + chain.first] = static_cast<uint16_t>(q);
+        const uint32_t first = (chain.first - 1u) & (kMaxCandidates - 1);
+        chain.first = static_cast<uint8_t>(first);
+        m_ring[h * kMaxCandidates + first] = static_cast<uint16_t>(q);
+        uint8_t* tags = m_tags.get() + h * kTagStride;
+        const uint8_t tag = TagOf(LoadNative32(m_window.get() + q));
+        tags[first] = tag;
+        if (first < kTagMirror)
+            tags[kMaxCandidates + first] = tag;
         if (chain.length < kMaxCandidates)
             chain.length++;
         m_entry[q] = {static_cast<uint16_t>(h), chain.inserted++};
@@ -187,6 +209,13 @@ private:
         uint16_t hash, number;
     };
     std::unique_ptr<uint16_t[]> m_ring;  // kMaxCandidates positions per hash
+    // The positions' tags in the same ring order, the first kTagMirror repeated after the end so
+    // that eight tags from any slot are read as one word. A position's first three bytes stay as
+    // they were when it went in for as long as it is in a chain, so a tag that differs from the
+    // searched position's rules the candidate out without reading the window.
+    static constexpr int kTagMirror = 8;
+    static constexpr int kTagStride = kMaxCandidates + kTagMirror;
+    std::unique_ptr<uint8_t[]> m_tags;
     std::unique_ptr<Entry[]> m_entry;
     std::unique_ptr<Chain[]> m_chain;
     uint32_t m_s = 0;
@@ -217,31 +246,54 @@ private:
 int Encoder::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
 {
     const BYTE* window = m_window.get();
-    const Chain& chain = m_chain[h];
+    const Chain chain = m_chain[h];
     const uint16_t* ring = m_ring.get() + h * kMaxCandidates;
     const BYTE* pr = window + r;
     const uint32_t head = LoadNative32(pr);
     int best = 0;
-    const uint32_t length = chain.length;
-    for (uint32_t i = 0; i < length; i++) {
-        const uint32_t q = ring[(chain.first + i) & (kMaxCandidates - 1)];
+    // A candidate can only do better when it agrees with r on the bytes up to `best`: the word
+    // ending there is compared first (the first three bytes while there is no match yet).
+    uint32_t at = 0, mask = kHeadMask, word = head;
+    // True once a match of the greatest length was found.
+    auto consider = [&](uint32_t q) {
         const BYTE* pq = window + q;
-        if (pq[best] != pr[best] || ((LoadNative32(pq) ^ head) & kHeadMask))
-            continue;
+        if (((LoadNative32(pq + at) ^ word) & mask) || ((LoadNative32(pq) ^ head) & kHeadMask))
+            return false;
         int len = kMinMatch;
         while (len + 8 <= kMaxMatch) {
             int same = CommonPrefixBytes(LoadNative64(pq + len), LoadNative64(pr + len));
             len += same;
             if (same < 8)
-                goto measured;
+                break;
         }
-        while (len < kMaxMatch && pq[len] == pr[len])
-            len++;
-    measured:
-        if (len > best) {
-            best = len;
-            position = (r - q - 1) & m_mask;
-            if (len >= kMaxMatch)
+        if (len + 8 > kMaxMatch) {
+            while (len < kMaxMatch && pq[len] == pr[len])
+                len++;
+        }
+        if (len <= best)
+            return false;
+        best = len;
+        position = (r - q - 1) & m_mask;
+        at = static_cast<uint32_t>(len - 3);
+        mask = ~0u;
+        word = LoadNative32(pr + at);
+        return len >= kMaxMatch;
+    };
+    const uint32_t length = chain.length;
+    if (length <= 8) {
+        // A short chain (as in data without repeats): the tags rule most candidates out at once.
+        // A high bit for every tag equal to the wanted one (and perhaps for some after it).
+        const uint64_t wanted = TagOf(head) * 0x0101010101010101ull;
+        const uint64_t x = LoadLittle64(m_tags.get() + h * kTagStride + chain.first) ^ wanted;
+        uint64_t hits = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        hits &= length == 8 ? ~0ull : (1ull << (8 * length)) - 1;
+        for (; hits; hits &= hits - 1) {
+            if (consider(ring[(chain.first + (std::countr_zero(hits) >> 3)) & (kMaxCandidates - 1)]))
+                break;
+        }
+    } else {
+        for (uint32_t i = 0; i < length; i++) {
+            if (consider(ring[(chain.first + i) & (kMaxCandidates - 1)]))
                 break;
         }
     }
