@@ -235,6 +235,50 @@ TEST(ZPixiDIB, FindColor)
     EXPECT_EQ(p.GetRGBQuads(), p.GetColorTable());
 }
 
+TEST(ZPixiDIB, ColourTablesComeFromPalettes)
+{
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 20;
+    for (int i = 0; i < 256; ++i)
+        lp->palPalEntry[i] = PALETTEENTRY{BYTE(i), BYTE(2 * i), BYTE(255 - i), PC_NOCOLLAPSE};
+    HPALETTE twenty = CreatePalette(lp);
+    lp->palNumEntries = 256;
+    HPALETTE full = CreatePalette(lp);
+    struct Row {
+        const char* what;
+        std::vector<BYTE> info;
+        HPALETTE palette;
+        int copied;
+        DWORD red;  // the red mask afterwards
+    } rows[] = {
+        {"8 bits, 20 entries", MakeInfo(8, 2, 2, BI_RGB, std::vector<DWORD>(256)), twenty, 20, 0},
+        {"8 bits, 16 used", MakeInfo(8, 2, 2, BI_RGB, std::vector<DWORD>(16), 40, 16), full, 16, 0},
+        {"4 bits", MakeInfo(4, 2, 2, BI_RGB, std::vector<DWORD>(16)), full, 16, 0},
+        {"16 bits", MakeInfo(16, 2, 2, BI_RGB, {}), full, 0, 0x7C00},
+        {"5-6-5 masks stay", Info565(2, 2), full, 0, 0xF800},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ZPixiDIB p(AsInfo(r.info), TRUE);
+        EXPECT_EQ(p.SetColorTable(r.palette), r.copied);
+        for (int i = 0; i < r.copied; ++i) {
+            const RGBQUAD& q = p.GetColorTable()[i];
+            ASSERT_EQ(q.rgbBlue, 255 - i);
+            ASSERT_EQ(q.rgbGreen, BYTE(2 * i));
+            ASSERT_EQ(q.rgbRed, i);
+            ASSERT_EQ(q.rgbReserved, 0);
+        }
+        EXPECT_EQ(p.FindColor(RGB(7, 14, 248)), r.copied ? 7 : -1);
+        EXPECT_EQ(p.GetDescription()->ddpfPixelFormat.dwRBitMask, r.red);
+        EXPECT_EQ(std::memcmp(p.GetInfo(), r.info.data(), 40 + (r.red == 0xF800 ? 12 : 0)), 0);  // header, masks
+    }
+    EXPECT_EQ(ZPixiDIB(8, 2, 2).SetColorTable(nullptr), 0);
+    DeleteObject(twenty);
+    DeleteObject(full);
+}
+
 TEST(ZPixiDIB, RecreatingRebuildsTheDescription)
 {
     ZPixiDIB p(16, 4, 4);
