@@ -512,8 +512,8 @@ UINT GetTextAlign(HDC dc);
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// Header sizes of 40 and more are accepted (masks of larger headers are honoured); widths and
-// heights must be positive and non-zero; the pixel memory is zeroed.
+// 12-byte core headers and headers of 40 to 124 bytes are accepted (masks of larger headers are
+// honoured); widths must be positive and heights non-zero; the pixel memory is zeroed.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
