@@ -222,4 +222,46 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{F8, Format{1, false}, false, 0, NO_ROUTINE}),
     ScenarioName);
 
+// Stretches of rows and columns longer than 32,768 pixels, where the 16.16 steps and their
+// products pass 32 bits.
+TEST(BlitRoutines, LongStretchesMatchTheModel)
+{
+    std::mt19937 rng(5);
+    struct Row {
+        LONG from, to;
+        bool vertical, dstTopDown;
+        SHORT dstBits;
+        DWORD flags;
+    } rows[] = {
+        {40000, 40001, false, false, 24, 0},
+        {40001, 40000, false, true, 32, K},
+        {40000, 40001, true, true, 24, K | Z},
+        {40001, 40000, true, false, 32, Z},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.from << " to " << r.to << (r.vertical ? " rows" : " columns"));
+        LONG sw = r.vertical ? 1 : r.from, sh = r.vertical ? r.from : 1;
+        LONG dw = r.vertical ? 1 : r.to, dh = r.vertical ? r.to : 1, dhSigned = r.dstTopDown ? -dh : dh;
+        TestImage src(8, sw, sh), dst(r.dstBits, dw, dhSigned), expected(r.dstBits, dw, dhSigned);
+        TestImage z(8, dw, dh), zExpected(8, dw, dh);
+        FillRandom(src.pixi, rng);
+        FillRandom(dst.pixi, rng);
+        FillRandom(z.pixi, rng);
+        CopyPixels(expected, dst);
+        CopyPixels(zExpected, z);
+        ZBlitFX fx;
+        fx.m_flags = r.flags;
+        fx.m_fx.ddckSrcColorkey.dwColorSpaceLowValue = src.pixi.GetPixel(0, 0);
+        fx.m_fx.dwZSrcConst = 128;
+        fx.m_zBuffer = &z.pixi;
+        ZBlitFX model(fx);
+        model.m_zBuffer = &zExpected.pixi;
+        RECT sr = {0, 0, sw, sh}, dr = {0, 0, dw, dh};
+        ASSERT_TRUE(ReferenceBlit(expected.pixi, dr, src.pixi, sr, &model));
+        ASSERT_TRUE(TKX_Blit(&dst.pixi, &dr, &src.pixi, &sr, &fx));
+        EXPECT_EQ(dst.bits, expected.bits);
+        EXPECT_EQ(z.bits, zExpected.bits);
+    }
+}
+
 }  // namespace

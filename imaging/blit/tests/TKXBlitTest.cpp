@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "TempDir.h"
+#include "foundation/log/TKXLog.h"
 #include "imaging/blit/TKXBlit.h"
 #include "imaging/blit/TKXBlitRoutines.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/tests/support/BlitReference.h"
+#include "platform/base/Hooks.h"
 
 using namespace tkx::test;
 
@@ -227,7 +231,8 @@ TEST(BlitRoutines, EdgeCases)
         EXPECT_EQ(dst.pixi.GetPixel(0, 0), 0x777777u);
         EXPECT_EQ(dst.pixi.GetPixel(1, 0), 0x030201u);
     }
-    // 16-bit alpha: 255 copies 0xFFFF; 128 (level 16) halves; a 5-6-5 green of 63 over 63 is 62.
+    // 16-bit alpha: 255 copies 0xFFFF; 128 (level 16) halves; 8 is level 1 (source 0 over 31
+    // gives 30), 7 is level 0; a 5-6-5 green of 63 over 63 is 62.
     {
         struct Row {
             bool is565;
@@ -238,7 +243,8 @@ TEST(BlitRoutines, EdgeCases)
             {false, 7, 0x7FFF, 0x0000, 0x0000},   {false, 8, 0x7C00, 0x0000, 0x0000},
             {false, 8, 0x7C00, 0x0400, 0x0400},   {true, 8, 0x07E0, 0x07E0, 0x07C0},
             {true, 200, 0x07E0, 0x07E0, 0x07C0},  {true, 300, 0x1234, 0x0000, 0x1234},
-            {false, 0, 0x7FFF, 0x1111, 0x1111},
+            {false, 0, 0x7FFF, 0x1111, 0x1111},   {false, 8, 0x0000, 0x7C00, 0x7800},
+            {false, 7, 0x0000, 0x7C00, 0x7C00},
         };
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << "alpha " << r.alpha << " source " << std::hex << r.source);
@@ -300,6 +306,40 @@ TEST(BlitRoutines, EdgeCases)
             }
         }
     }
+}
+
+// Alpha between 5-5-5 and 5-6-5 pixels draws nothing and says why, once, on the TKX category;
+// alpha between equal formats says nothing.
+TEST(BlitRoutines, MismatchingAlphaFormatsAreLogged)
+{
+    TempDir dir;
+    tkx::hooks::SetProgramPath(dir / "converter");
+    TKX_SetLogFile("blit.log");
+    TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
+    TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
+    std::vector<BYTE> info565 = Info565(2, 1);
+    TestImage src(16, 2, 1), same(16, 2, 1), other(AsInfo(info565));
+    SetPixel(src.pixi, 0, 0, 0x7FFF);
+    SetPixel(src.pixi, 1, 0, 0x1234);
+    ZBlitFX fx;
+    fx.m_flags = AC;
+    fx.m_fx.dwAlphaSrcConst = 128;
+    RECT r = {0, 0, 2, 1};
+    bool sameDone = TKX_Blit(&same.pixi, &r, &src.pixi, &r, &fx);
+    bool otherDone = TKX_Blit(&other.pixi, &r, &src.pixi, &r, &fx);
+    TKX_RemoveLogCategories();
+    TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
+    TKX_SetLogFile("debug.log");
+    tkx::hooks::SetProgramPath("");
+
+    EXPECT_TRUE(sameDone);
+    EXPECT_EQ(same.pixi.GetPixel(0, 0), 0x3DEFu);
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(other.bits, std::vector<BYTE>(other.bits.size(), 0));
+    std::vector<unsigned char> logged = ReadFile(dir / "blit.log");
+    EXPECT_EQ(std::string(logged.begin(), logged.end()),
+              "[TKX|E1]: TKX_Blit_16_16_T_A: Attempting to alpha blit mismatching 16 bit pixel formats (e.g. 555 "
+              "to 565)\n");
 }
 
 TEST(BlitRoutines, PixelTable16)
