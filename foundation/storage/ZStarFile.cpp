@@ -47,10 +47,12 @@ ZStarFile::~ZStarFile()
 void ZStarFile::SetStorage(IStorage* root)
 {
     CloseAll();
+    // The new root is held before the old one goes, so that setting the same root again
+    // never frees it on the way.
+    root->AddRef();
     if (m_pRoot)
         m_pRoot->Release();
     m_pRoot = root;
-    m_pRoot->AddRef();
     m_path.SetPath(TKX_GetStorageName(m_pRoot));
 }
 

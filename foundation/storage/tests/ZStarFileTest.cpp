@@ -57,6 +57,15 @@ TEST_F(StarFile, IdsCountUpAndTheNameIsTheFileName)
     b->Release();
     first.SetStorage(b);
     EXPECT_EQ(first.GetName(), CString("Second.course"));
+
+    // The same root again, held by nobody else: it stays alive and named.
+    IStorage* c = NewFile("Third.course");
+    ZStarFile third(c);
+    c->Release();
+    third.SetStorage(third.GetRoot());
+    EXPECT_EQ(third.GetName(), CString("Third.course"));
+    EXPECT_EQ(third.GetRoot()->AddRef(), 2u);
+    third.GetRoot()->Release();
 }
 
 TEST_F(StarFile, CachedStoragesCountTheirReferences)
