@@ -3,7 +3,7 @@
 #include "imaging/cels/ZCelDIB.h"
 
 #include "foundation/core/TKXRuntime.h"
-#include "imaging/cels/TKXReadOwned.h"
+#include "imaging/dib/TKXReadOwned.h"
 #include "imaging/dib/ZDIB.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Rect.h"

@@ -2,8 +2,8 @@
 #include "imaging/cels/ZCelPic.h"
 
 #include "foundation/core/TKXRuntime.h"
-#include "imaging/cels/TKXReadOwned.h"
 #include "foundation/log/TKXLog.h"
+#include "imaging/dib/TKXReadOwned.h"
 #include "imaging/dib/ZDIB.h"
 #include "imaging/pictures/ZPic.h"
 #include "platform/afx/Archive.h"

@@ -2,7 +2,7 @@
 #include "imaging/cels/ZCelSpec.h"
 
 #include "foundation/core/TKXRuntime.h"
-#include "imaging/cels/TKXReadOwned.h"
+#include "imaging/dib/TKXReadOwned.h"
 #include "imaging/pictures/ZPic.h"
 #include "platform/afx/Archive.h"
 

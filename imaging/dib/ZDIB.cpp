@@ -15,6 +15,7 @@
 #include "imaging/blit/TKXBlit.h"
 #include "imaging/dib/TKXDIBMirror.h"
 #include "imaging/dib/TKXImageFiles.h"
+#include "imaging/dib/TKXReadOwned.h"
 #include "imaging/dib/TKXLittleEndian.h"
 #include "imaging/palette/ZPalette.h"
 #include "imaging/pictures/ZPicLZ.h"
@@ -433,17 +434,7 @@ void ZDIB::Serialize(CArchive& ar)
     }
     // The picture is always a new object of its own: a reference to one read before (and
     // deleted by its bitmap since) is refused before the archive hands it out.
-    ar.Flush();
-    BYTE tag[6] = {};
-    CFile* file = ar.GetFile();
-    const UINT got = file->Read(tag, sizeof tag);
-    file->Seek(-static_cast<LONG>(got), CFile::current);
-    const WORD first = TKX_GetLE16(tag);
-    const bool fresh = (got >= 2 && (first & 0x8000)) || (got >= 6 && first == 0x7FFF && (TKX_GetLE32(tag + 2) & 0x80000000u));
-    if (!fresh)
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-    CObject* object = ar.ReadObject(RUNTIME_CLASS(ZPic));
-    std::unique_ptr<ZPic> picture(static_cast<ZPic*>(object));
+    std::unique_ptr<ZPic> picture(static_cast<ZPic*>(TKX_ReadOwnedObject(ar, RUNTIME_CLASS(ZPic))));
     if (!picture || picture->ToDIB(*this) != 0)
         AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
 }

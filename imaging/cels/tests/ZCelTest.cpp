@@ -367,6 +367,30 @@ TEST(CelRecords, CelRecordsMatchTheTablesAndLoadWithStoredBounds)
     EXPECT_EQ(LoadRecord(bad.bytes, RUNTIME_CLASS(ZCel)), "CArchiveException");
 }
 
+// One archive: a bitmap stored LZ-coded (its picture, object 4, is freed once decoded), then a
+// cel whose picture names that object: refused, never handed out or looked at.
+TEST(CelRecords, APictureNamingAnObjectReadBeforeIsRefused)
+{
+    std::unique_ptr<ZDIB> dib(MakeDIB8(3, 2, [](int x, int) { return DWORD(x); }));
+    dib->m_dwStorageMode = ZDIB::kStoreLZ;
+    ByteWriter w;
+    w.raw(StoreRecord(dib.get()));
+    w.newClass("ZCelPic").u32(277).str("").u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+    w.u32(0).u32(0).u32(277).u16(4);
+    CMemFile file(w.bytes.data(), static_cast<UINT>(w.bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    std::unique_ptr<CObject> bitmap(ar.ReadObject(RUNTIME_CLASS(ZDIB)));
+    ASSERT_NE(bitmap, nullptr);
+    std::string thrown;
+    try {
+        delete ar.ReadObject(RUNTIME_CLASS(ZCel));
+    } catch (CException* e) {
+        thrown = e->GetRuntimeClass()->m_lpszClassName;
+        e->Delete();
+    }
+    EXPECT_EQ(thrown, "CArchiveException");
+}
+
 TEST(CelRecords, TheAbstractCelHasItsClassRecord)
 {
     EXPECT_STREQ(RUNTIME_CLASS(ZCel)->m_lpszClassName, "ZCel");

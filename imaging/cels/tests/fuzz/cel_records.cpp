@@ -1,5 +1,6 @@
-// Fuzz target: cel specs and cels loaded from outside bytes, as stored objects and as records
-// read into specs and cels that already hold pictures; loaded pictures are decoded.
+// Fuzz target: cel specs and cels loaded from outside bytes, as stored objects (one, or several
+// in one archive) and as records read into specs and cels that already hold pictures; loaded
+// pictures are decoded.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,9 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 2: {
-            std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(ZCel)));
-            if (auto* cel = static_cast<ZCel*>(object.get()))
-                cel->HitTest(1, 1);
+            // Objects of any kind one after another in one archive, as a form keeps its cels.
+            std::vector<std::unique_ptr<CObject>> objects;
+            while (objects.size() < 8 && ar.GetBytesLeft() > 0) {
+                objects.emplace_back(ar.ReadObject(nullptr));
+                if (auto* cel = dynamic_cast<ZCel*>(objects.back().get()))
+                    cel->HitTest(1, 1);
+            }
             break;
         }
         default: {

@@ -5,5 +5,6 @@
 #include "platform/afx/Archive.h"
 
 // The new object (of `required` or derived), or null for a null reference. A reference to an
-// object already met raises CArchiveException (badIndex); other archive errors pass on.
+// object already met raises CArchiveException (badIndex) before the archive looks the object
+// up, so one that its owner has freed since is never touched; other archive errors pass on.
 CObject* TKX_ReadOwnedObject(CArchive& ar, const CRuntimeClass* required);
