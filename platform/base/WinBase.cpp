@@ -355,12 +355,16 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         return INVALID_HANDLE_VALUE;
     }
     bool wild = name.find_first_of("*?") != std::string::npos;
+    // Only '*' and '?' are wildcards: a '[' stands for itself ("[[]" to the matcher).
+    std::string matcher;
+    for (char c : name)
+        matcher += c == '[' ? std::string("[[]") : std::string(1, c);
     std::vector<std::string> exact;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
         if (wild) {
             // "*.*" matches every name, as on Windows.
-            if (name == "*.*" || ::fnmatch(name.c_str(), n.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0)
+            if (name == "*.*" || ::fnmatch(matcher.c_str(), n.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0)
                 state->names.push_back(n);
         } else if (n == name) {
             exact.push_back(n);

@@ -104,6 +104,10 @@ TEST_F(FileSearch, PatternsMatchWithoutRegardToCase)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_TRUE(Find(dir / "nofolder/*.kmx").empty());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // Brackets are ordinary characters in a pattern, never a set of characters.
+    tkx::test::WriteFile(dir / "Hole[1].hol", "d");
+    EXPECT_EQ(Find(dir / "hole[1]*"), (V{"Hole[1].hol"}));
+    EXPECT_TRUE(Find(dir / "hole[0-9]*").empty());
 }
 
 TEST_F(FileSearch, AttributesFollowTheFileKind)
