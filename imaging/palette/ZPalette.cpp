@@ -84,6 +84,9 @@ int ZPalette::SetPalette(HPALETTE palette)
 {
     if (!palette)
         return 1;
+    // The current palette handed in again stays; only its reference copy is made anew.
+    if (palette == m_hPalette)
+        m_hPalette = nullptr;
     DeleteObjects();
     m_hPalette = palette;
     m_hReference = TKX_CopyPalette(palette, 0);

@@ -332,6 +332,18 @@ TEST(ZPalette, BadBlocksAreSkippedWholeAndThePaletteKept)
     EXPECT_EQ(p.GetEntryCount(), 0);
 }
 
+TEST(ZPalette, ItsOwnPaletteHandedInAgainStaysAlive)
+{
+    ZPalette p;
+    ASSERT_EQ(p.SetPalette(Ramp(16)), 0);
+    HPALETTE h = p.GetHandle();
+    EXPECT_EQ(p.SetPalette(h), 0);
+    EXPECT_EQ(p.GetHandle(), h);
+    EXPECT_EQ(GetObjectType(h), DWORD(OBJ_PAL));
+    EXPECT_EQ(p.GetEntryCount(), 16);
+    EXPECT_EQ(p.ReserveAnimatedRange(2, 5, nullptr), 0);  // works from the reference copy as before
+}
+
 TEST(ZPalette, AReferenceCopyThatCannotBeMadeGivesTwoAndKeepsTheNewPalette)
 {
     ZPalette p;
