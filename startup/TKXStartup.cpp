@@ -9,6 +9,9 @@
 #include "imaging/cels/ZCelDIB.h"
 #include "imaging/cels/ZCelPic.h"
 #include "imaging/cels/ZCelSpec.h"
+#include "imaging/dib/ZDIB.h"
+#include "imaging/palette/ZPalette.h"
+#include "imaging/pictures/ZPicBMP.h"
 #include "platform/afx/Object.h"
 
 namespace {
@@ -28,6 +31,9 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZCelJPEG),
     RUNTIME_CLASS(ZCelPic),
     RUNTIME_CLASS(ZCelSpec),
+    RUNTIME_CLASS(ZDIB),
+    RUNTIME_CLASS(ZPalette),
+    RUNTIME_CLASS(ZPicBMP),
     nullptr,  // end of the table
 };
 

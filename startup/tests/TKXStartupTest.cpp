@@ -12,7 +12,7 @@ TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
 {
     // Nothing else in this program refers to these classes: only the force-link table keeps them.
     ASSERT_EQ(TKX_LibInit(), 0);
-    for (const char* name : {"ZBlitFX"}) {
+    for (const char* name : {"ZBlitFX", "ZCelDIB", "ZCelJPEG", "ZCelPic", "ZCelSpec", "ZDIB", "ZPalette", "ZPicBMP"}) {
         CRuntimeClass* c = TKX_LookupRuntimeClass(name);
         ASSERT_NE(c, nullptr) << name;
         CObject* object = c->CreateObject();
@@ -20,7 +20,9 @@ TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
         EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, name);
         delete object;
     }
-    TKX_LibTerm();
+    EXPECT_EQ(TKX_LookupRuntimeClass("zdib"), nullptr);  // names are matched with their case
+    // No shutdown here: after it the built-in log categories never come back in this process,
+    // and the next test checks them.
 }
 
 TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
