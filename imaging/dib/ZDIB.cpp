@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/core/TKXRuntime.h"
@@ -264,18 +265,20 @@ BOOL ZDIB::Load(CFile* file)
     // The header block: 40 bytes, the masks of a bit-field header, then the colour table.
     const DWORD colors = static_cast<DWORD>(TKX_DIBGetNumColorsInTable(&header));
     const DWORD masks = bitFields ? kMaskBytes : 0;
-    std::vector<BYTE> block(kInfoHeaderSize + masks + 4 * colors, 0);
-    std::memcpy(block.data(), &header, kInfoHeaderSize);
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[kInfoHeaderSize + masks + 4 * colors]());
+    if (!block)
+        return Fail("ZDIB::Load():Out of memory for DIB header\n");
+    std::memcpy(block.get(), &header, kInfoHeaderSize);
     if (masks) {
         BYTE stored[kMaskBytes];
         if (!ReadAll(file, stored, kMaskBytes))
             return Fail("ZDIB::Load():Failed to read color table\n");
         for (DWORD i = 0; i < 3; ++i) {
             DWORD mask = TKX_GetLE32(stored + 4 * i);
-            std::memcpy(block.data() + kInfoHeaderSize + 4 * i, &mask, 4);
+            std::memcpy(block.get() + kInfoHeaderSize + 4 * i, &mask, 4);
         }
     }
-    BYTE* table = block.data() + kInfoHeaderSize + masks;
+    BYTE* table = block.get() + kInfoHeaderSize + masks;
     if (core) {
         for (DWORD i = 0; i < colors; ++i) {
             if (!ReadAll(file, table + 4 * i, 3))
@@ -284,7 +287,7 @@ BOOL ZDIB::Load(CFile* file)
     } else if (colors && !ReadAll(file, table, 4 * colors)) {
         return Fail("ZDIB::Load():Failed to read color table\n");
     }
-    auto pixi = std::make_unique<ZPixiDIB>(reinterpret_cast<const BITMAPINFO*>(block.data()), TRUE);
+    auto pixi = std::make_unique<ZPixiDIB>(reinterpret_cast<const BITMAPINFO*>(block.get()), TRUE);
     if (!pixi->GetInfo())
         return Fail("ZDIB::Load(): Invalid bitmap header\n");
 

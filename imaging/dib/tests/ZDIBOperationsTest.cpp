@@ -221,6 +221,17 @@ TEST_F(ZDIBOperationsTest, MapsPixelsToThePalettesNearestColours)
     EXPECT_EQ(dib.GetBits()[2] + dib.GetBits()[1], 255);
     EXPECT_EQ(dib.GetBits()[0], dib.GetBits()[2] / 2);
 
+    // A palette of more than 256 entries: only the first 256 take part, so the colour of entry
+    // 260 (4, 251, 130) maps to its nearest among those, entry 32.
+    HPALETTE large = MakePalette(300);
+    ASSERT_TRUE(dib.Create(8, 2, 1));
+    dib.GetColorTable()[1] = RGBQUAD{130, 251, 4, 0};
+    dib.GetBits()[0] = 1;
+    ASSERT_TRUE(dib.MapToPalette(large));
+    EXPECT_EQ(dib.GetBits()[0], 32);
+    EXPECT_EQ(dib.GetColorTable()[255].rgbRed, 255);
+    DeleteObject(large);
+
     ASSERT_TRUE(dib.Create(1, 8, 1));
     EXPECT_FALSE(dib.MapToPalette(palette));
     EXPECT_FALSE(dib.MapToPalette(static_cast<CPalette*>(nullptr)));
