@@ -211,8 +211,8 @@ public:
         default:
             return STG_E_INVALIDFUNCTION;
         }
-        LONGLONG to = base + move.QuadPart;
-        if ((move.QuadPart < 0 && to > base) || to < 0)
+        LONGLONG to = 0;
+        if (__builtin_add_overflow(base, move.QuadPart, &to) || to < 0)
             return STG_E_INVALIDFUNCTION;
         pos_ = static_cast<ULONGLONG>(to);
         if (newPosition)

@@ -229,6 +229,13 @@ TEST(CompoundFile, StreamSeekSizeAndRead)
     move.QuadPart = -12;
     EXPECT_EQ(s->Seek(move, STREAM_SEEK_CUR, &at), STG_E_INVALIDFUNCTION);
     EXPECT_EQ(s->Seek(move, 7, &at), STG_E_INVALIDFUNCTION);
+    // A position past the largest one is refused, not wrapped around.
+    move.QuadPart = 0x7FFFFFFFFFFFFFFFll;
+    ASSERT_EQ(s->Seek(move, STREAM_SEEK_SET, &at), S_OK);
+    move.QuadPart = 1;
+    EXPECT_EQ(s->Seek(move, STREAM_SEEK_CUR, &at), STG_E_INVALIDFUNCTION);
+    move.QuadPart = 11;
+    ASSERT_EQ(s->Seek(move, STREAM_SEEK_SET, &at), S_OK);
     BYTE got[8] = {};
     ULONG read = 0;
     ASSERT_EQ(s->Read(got, 8, &read), S_OK);
