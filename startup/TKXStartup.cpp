@@ -2,6 +2,7 @@
 // the singletons in their fixed order.
 #include "startup/TKXStartup.h"
 
+#include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
 #include "imaging/blit/ZBlitFX.h"
 #include "imaging/blit/ZBlitTable.h"
@@ -61,7 +62,7 @@ void TKX_LibTerm()
     // the form loader (ZFormLoader) goes here
     // Direct3D retained mode (ZD3D) goes here
     // the DirectDraw object (ZDDraw) goes here
-    // the DirectDraw loader (ZLoadDDraw) goes here
+    ZLoadDDraw::ReleaseInstance();  // the DirectDraw loader, which frees its module
     ZBlitTable::ReleaseInstance();  // the blit routine table
     TKX_LogTerm();
 }

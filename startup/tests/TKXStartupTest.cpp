@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/core/TKXRuntime.h"
+#include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
@@ -25,6 +26,11 @@ TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
     // and the next test checks them.
 }
 
+namespace {
+HRESULT NoDirectDraw(GUID*, IDirectDraw**, IUnknown*) { return 0; }
+HRESULT NoDevices(LPDDENUMCALLBACKA, LPVOID) { return 0; }
+}  // namespace
+
 TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
 {
     EXPECT_EQ(TKX_LibInit(), 0);
@@ -32,7 +38,14 @@ TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
     EXPECT_NE(TKX_FindLogCategory(TKX_LOG_TKX), nullptr);
     ASSERT_NE(ZTableAlpha16::GetInstance(), nullptr);
     ASSERT_NE(ZBlitTable::GetInstance(), nullptr);
+    // A loaded DirectDraw loader: shutdown frees it and the module it holds.
+    tkx::modules::RegisterModule("DDRAW.DLL", {{"DirectDrawCreate", tkx::modules::Export(&NoDirectDraw)},
+                                               {"DirectDrawEnumerateA", tkx::modules::Export(&NoDevices)}});
+    ASSERT_EQ(ZLoadDDraw::GetInstance()->LoadLibrary(), 1);
+    EXPECT_EQ(tkx::modules::LoadCount("DDRAW.DLL"), 1);
     TKX_LibTerm();
+    EXPECT_EQ(tkx::modules::LoadCount("DDRAW.DLL"), 0);
+    tkx::modules::UnregisterModule("DDRAW.DLL");
     EXPECT_EQ(TKX_FindLogCategory(TKX_LOG_DEF), nullptr);
     TKX_LibTerm();  // nothing is left: nothing is freed twice
     EXPECT_EQ(TKX_FindLogCategory(TKX_LOG_TKX), nullptr);
