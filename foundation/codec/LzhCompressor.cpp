@@ -56,6 +56,76 @@ inline int SlotOf(uint32_t p)
     return p ? 32 - std::countl_zero(p) : 0;
 }
 
+// Only the newest kMaxCandidates positions of a hash chain are ever looked at, so a chain is a
+// ring of that many positions, newest first from `first`: a walk reads them in a row.
+struct Chain {
+    uint16_t inserted = 0;  // positions ever put in (mod 2^16; a chain never holds more than W)
+    uint8_t first = 0;
+    uint8_t length = 0;  // up to kMaxCandidates
+};
+// A position in a chain: its hash (kNone when in none) and its number in that chain.
+struct Entry {
+    uint16_t hash, number;
+};
+// Besides its position, a ring slot holds a byte tag of the position's first three bytes; the
+// tags of a ring repeat their first kTagMirror after the end so that eight tags from any slot
+// are one word. A position's first three bytes stay as they were when it went in for as long
+// as it is in a chain, so a tag that differs rules the candidate out without reading the window.
+constexpr int kTagMirror = 8;
+constexpr int kTagStride = kMaxCandidates + kTagMirror;
+
+// The window and its hash chains as plain pointers, so that the coding loop keeps them in
+// registers; the encoder owns the memory.
+struct Chains {
+    BYTE* window;
+    Chain* chain;
+    uint16_t* ring;  // kMaxCandidates positions per hash
+    uint8_t* tags;   // kTagStride tags per hash
+    Entry* entry;
+    uint32_t mask;   // W - 1
+
+    // Puts position q at the front of the chain of hash h (its oldest falls out of the ring
+    // when the ring is full: the walk would never reach it).
+    void Insert(uint32_t q, uint32_t h) const
+    {
+        Chain& c = chain[h];
+        const uint32_t first = (c.first - 1u) & (kMaxCandidates - 1);
+        c.first = static_cast<uint8_t>(first);
+        ring[h * kMaxCandidates + first] = static_cast<uint16_t>(q);
+        uint8_t* t = tags + h * kTagStride;
+        const uint8_t tag = TagOf(LoadNative32(window + q));
+        t[first] = tag;
+        if (first < kTagMirror)
+            t[kMaxCandidates + first] = tag;
+        if (c.length < kMaxCandidates)
+            c.length++;
+        entry[q] = {static_cast<uint16_t>(h), c.inserted++};
+    }
+
+    // Stores a new byte at s (and in the mirror) and drops position s from its chain. Position
+    // s is always the oldest of its chain, so the chain just gets shorter when s is among the
+    // newest kMaxCandidates.
+    void Store(uint32_t s, BYTE b) const
+    {
+        window[s] = b;
+        if (s < kMirror)
+            window[mask + 1 + s] = b;
+        Entry& e = entry[s];
+        if (e.hash != kNone) {
+            Chain& c = chain[e.hash];
+            const uint32_t length = static_cast<uint16_t>(c.inserted - e.number);
+            if (length <= kMaxCandidates)
+                c.length = static_cast<uint8_t>(length - 1);
+            e.hash = kNone;
+        }
+    }
+
+    uint32_t NextHash(uint32_t h, uint32_t r) const { return ((h << 4) ^ window[r + 3]) & 0xFFF; }
+
+    // The longest match at r (0 when none of at least 3 bytes), its position in `position`.
+    inline int FindMatch(uint32_t r, uint32_t h, uint32_t& position) const;
+};
+
 class Encoder {
 public:
     Encoder(int windowBits, bool failSafe, ULONGLONG inputSize, LzhByteSource& in, LzhByteSink& out)
@@ -85,64 +155,14 @@ public:
 private:
     bool Stopped() const { return m_aborted || m_failed; }
 
-    // Buffered single-byte input after the first read.
-    bool ReadByte(BYTE& b)
+    // Refills the input buffer: the number of bytes now in it (0 at the source's end).
+    size_t ReadInput()
     {
-        if (m_inPos == m_inEnd) {
-            if (m_inEnded)
-                return false;
-            m_inPos = 0;
-            m_inEnd = m_src.Read(m_input, kInputChunk);
-            if (!m_inEnd) {
-                m_inEnded = true;
-                return false;
-            }
-        }
-        b = m_input[m_inPos++];
-        return true;
+        m_inEnd = m_inEnded ? 0 : m_src.Read(m_input, kInputChunk);
+        m_inEnded = m_inEnd == 0;
+        return m_inEnd;
     }
 
-    // Puts position q at the front of the chain of hash h (its oldest falls out of the ring
-    // when the ring is full: the walk would never reach it).
-    void Insert(uint32_t q, uint32_t h)
-    {
-        Chain& chain = m_chain[h];
-        const uint32_t first = (chain.first - 1u) & (kMaxCandidates - 1);
-        chain.first = static_cast<uint8_t>(first);
-        m_ring[h * kMaxCandidates + first] = static_cast<uint16_t>(q);
-        uint8_t* tags = m_tags.get() + h * kTagStride;
-        const uint8_t tag = TagOf(LoadNative32(m_window.get() + q));
-        tags[first] = tag;
-        if (first < kTagMirror)
-            tags[kMaxCandidates + first] = tag;
-        if (chain.length < kMaxCandidates)
-            chain.length++;
-        m_entry[q] = {static_cast<uint16_t>(h), chain.inserted++};
-    }
-
-    // Stores a new byte at s (and in the mirror) and drops position s from its chain. Position
-    // s is always the oldest of its chain, so the chain just gets shorter when s is among the
-    // newest kMaxCandidates.
-    void Store(BYTE b)
-    {
-        m_window[m_s] = b;
-        if (m_s < kMirror)
-            m_window[m_size + m_s] = b;
-        Entry& e = m_entry[m_s];
-        if (e.hash != kNone) {
-            Chain& chain = m_chain[e.hash];
-            const uint32_t length = static_cast<uint16_t>(chain.inserted - e.number);
-            if (length <= kMaxCandidates)
-                chain.length = static_cast<uint8_t>(length - 1);
-            e.hash = kNone;
-        }
-        m_s = (m_s + 1) & m_mask;
-    }
-
-    uint32_t NextHash(uint32_t h, uint32_t r) const { return ((h << 4) ^ m_window[r + 3]) & 0xFFF; }
-
-    int FindMatch(uint32_t r, uint32_t h, uint32_t& position) const;
-    void Output(uint32_t c, uint32_t p);
     void SendBlock();
     void WriteSmallLengths(int alphabet, int countBits, int zeroRunAfter);
     // The symbol lengths up to the last non-zero one, as length-code words (symbol, extra bits).
@@ -196,37 +216,16 @@ private:
     LzhByteSink& m_sink;
 
     std::unique_ptr<BYTE[]> m_window;
-    // Only the newest kMaxCandidates positions of a hash chain are ever looked at, so a chain
-    // is a ring of that many positions in m_ring, newest first from `first`: the walk reads
-    // them in a row instead of following links.
-    struct Chain {
-        uint16_t inserted = 0;  // positions ever put in (mod 2^16; a chain never holds more than W)
-        uint8_t first = 0;
-        uint8_t length = 0;     // up to kMaxCandidates
-    };
-    // A position in a chain: its hash (kNone when in none) and its number in that chain.
-    struct Entry {
-        uint16_t hash, number;
-    };
-    std::unique_ptr<uint16_t[]> m_ring;  // kMaxCandidates positions per hash
-    // The positions' tags in the same ring order, the first kTagMirror repeated after the end so
-    // that eight tags from any slot are read as one word. A position's first three bytes stay as
-    // they were when it went in for as long as it is in a chain, so a tag that differs from the
-    // searched position's rules the candidate out without reading the window.
-    static constexpr int kTagMirror = 8;
-    static constexpr int kTagStride = kMaxCandidates + kTagMirror;
+    std::unique_ptr<uint16_t[]> m_ring;
     std::unique_ptr<uint8_t[]> m_tags;
     std::unique_ptr<Entry[]> m_entry;
     std::unique_ptr<Chain[]> m_chain;
-    uint32_t m_s = 0;
 
     BYTE m_input[kInputChunk];
-    size_t m_inPos = 0, m_inEnd = 0;
+    size_t m_inEnd = 0;
     bool m_inEnded = false;
 
     BYTE m_records[kRecordSize];
-    size_t m_recLen = 0, m_flagPos = 0;
-    BYTE m_flagMask = 1;
 
     uint16_t m_symFreq[2 * kSymbolCount - 1] = {};
     uint16_t m_posFreq[2 * kPositionCount - 1] = {};
@@ -243,21 +242,20 @@ private:
     bool m_aborted = false, m_failed = false;
 };
 
-int Encoder::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
+__attribute__((always_inline)) inline int Chains::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
 {
-    const BYTE* window = m_window.get();
-    const Chain chain = m_chain[h];
-    const uint16_t* ring = m_ring.get() + h * kMaxCandidates;
+    const Chain c = chain[h];
+    const uint16_t* slots = ring + h * kMaxCandidates;
     const BYTE* pr = window + r;
     const uint32_t head = LoadNative32(pr);
     int best = 0;
     // A candidate can only do better when it agrees with r on the bytes up to `best`: the word
     // ending there is compared first (the first three bytes while there is no match yet).
-    uint32_t at = 0, mask = kHeadMask, word = head;
+    uint32_t at = 0, wordMask = kHeadMask, word = head;
     // True once a match of the greatest length was found.
     auto consider = [&](uint32_t q) {
         const BYTE* pq = window + q;
-        if (((LoadNative32(pq + at) ^ word) & mask) || ((LoadNative32(pq) ^ head) & kHeadMask))
+        if (((LoadNative32(pq + at) ^ word) & wordMask) || ((LoadNative32(pq) ^ head) & kHeadMask))
             return false;
         int len = kMinMatch;
         while (len + 8 <= kMaxMatch) {
@@ -273,27 +271,27 @@ int Encoder::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
         if (len <= best)
             return false;
         best = len;
-        position = (r - q - 1) & m_mask;
+        position = (r - q - 1) & mask;
         at = static_cast<uint32_t>(len - 3);
-        mask = ~0u;
+        wordMask = ~0u;
         word = LoadNative32(pr + at);
         return len >= kMaxMatch;
     };
-    const uint32_t length = chain.length;
+    const uint32_t length = c.length;
     if (length <= 8) {
         // A short chain (as in data without repeats): the tags rule most candidates out at once.
         // A high bit for every tag equal to the wanted one (and perhaps for some after it).
         const uint64_t wanted = TagOf(head) * 0x0101010101010101ull;
-        const uint64_t x = LoadLittle64(m_tags.get() + h * kTagStride + chain.first) ^ wanted;
+        const uint64_t x = LoadLittle64(tags + h * kTagStride + c.first) ^ wanted;
         uint64_t hits = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
         hits &= length == 8 ? ~0ull : (1ull << (8 * length)) - 1;
         for (; hits; hits &= hits - 1) {
-            if (consider(ring[(chain.first + (std::countr_zero(hits) >> 3)) & (kMaxCandidates - 1)]))
+            if (consider(slots[(c.first + (std::countr_zero(hits) >> 3)) & (kMaxCandidates - 1)]))
                 break;
         }
     } else {
         for (uint32_t i = 0; i < length; i++) {
-            if (consider(ring[(chain.first + i) & (kMaxCandidates - 1)]))
+            if (consider(slots[(c.first + i) & (kMaxCandidates - 1)]))
                 break;
         }
     }
@@ -320,30 +318,6 @@ void Encoder::FlushOutput()
         m_failed = true;
     }
     m_outLen = 0;
-}
-
-void Encoder::Output(uint32_t c, uint32_t p)
-{
-    m_flagMask >>= 1;
-    if (!m_flagMask) {
-        m_flagMask = 0x80;
-        if (m_recLen >= kRecordLimit) {
-            SendBlock();
-            if (Stopped())
-                return;
-            m_recLen = 0;
-        }
-        m_flagPos = m_recLen;
-        m_records[m_recLen++] = 0;
-    }
-    m_records[m_recLen++] = static_cast<BYTE>(c);
-    m_symFreq[c]++;
-    if (c >= 256) {
-        m_records[m_flagPos] |= m_flagMask;
-        m_records[m_recLen++] = static_cast<BYTE>(p);
-        m_records[m_recLen++] = static_cast<BYTE>(p >> 8);
-        m_posFreq[SlotOf(p)]++;
-    }
 }
 
 }  // namespace
@@ -566,69 +540,122 @@ void Encoder::SendBlock()
 
 int Encoder::Run()
 {
-    BYTE* const window = m_window.get();
+    const Chains chains{m_window.get(), m_chain.get(), m_ring.get(), m_tags.get(), m_entry.get(), m_mask};
+    BYTE* const window = chains.window;
+    const uint32_t mask = m_mask;
+    BYTE* const records = m_records;
+    bool stopped = false;
+
+    // The record buffer: one flag byte before every eight records, a set bit for a match.
+    size_t recLen = 0, flagPos = 0;
+    uint32_t flagMask = 1;
+    auto output = [&](uint32_t c, uint32_t p) {
+        flagMask >>= 1;
+        if (!flagMask) {
+            flagMask = 0x80;
+            if (recLen >= kRecordLimit) {
+                SendBlock();
+                stopped = Stopped();
+                if (stopped)
+                    return;
+                recLen = 0;
+            }
+            flagPos = recLen;
+            records[recLen++] = 0;
+        }
+        records[recLen++] = static_cast<BYTE>(c);
+        m_symFreq[c]++;
+        if (c >= 256) {
+            records[flagPos] |= static_cast<BYTE>(flagMask);
+            records[recLen++] = static_cast<BYTE>(p);
+            records[recLen++] = static_cast<BYTE>(p >> 8);
+            m_posFreq[SlotOf(p)]++;
+        }
+    };
+
     uint32_t avail = m_src.Read(window, m_size);
-    m_s = avail & m_mask;
+    uint32_t s = avail & mask;
     uint32_t r = 0;
     uint32_t h = ((window[0] << 8) ^ (window[1] << 4) ^ window[2]) & 0xFFF;
     uint32_t position = 0;
 
     // Phase 1: the first window, no input read and no wrap.
-    while (avail > 260 && !Stopped()) {
-        int len = FindMatch(r, h, position);
+    while (avail > 260 && !stopped) {
+        int len = chains.FindMatch(r, h, position);
         if (len < kMinMatch) {
-            Output(window[r], 0);
-            Insert(r, h);
-            h = NextHash(h, r);
+            output(window[r], 0);
+            chains.Insert(r, h);
+            h = chains.NextHash(h, r);
             r++;
             avail--;
         } else {
-            Output(static_cast<uint32_t>(len) + 253, position);
+            output(static_cast<uint32_t>(len) + 253, position);
             avail -= static_cast<uint32_t>(len);
             for (int k = 0; k < len; k++) {
-                Insert(r, h);
-                h = NextHash(h, r);
+                chains.Insert(r, h);
+                h = chains.NextHash(h, r);
                 r++;
             }
         }
     }
     // Phase 2: top the look-ahead up to 256 bytes.
+    const BYTE* in = m_input;
+    size_t inPos = 0, inEnd = 0;
     bool ended = false;
-    while (avail < 256 && !Stopped()) {
-        BYTE b;
-        if (!ReadByte(b)) {
-            ended = true;
-            break;
+    while (avail < 256 && !stopped) {
+        if (inPos == inEnd) {
+            inPos = 0;
+            inEnd = ReadInput();
+            if (!inEnd) {
+                ended = true;
+                break;
+            }
         }
-        Store(b);
+        chains.Store(s, in[inPos++]);
+        s = (s + 1) & mask;
         avail++;
     }
     // Phase 3: one byte in for every position passed, until the input ends.
-    while (avail > 0 && !Stopped()) {
-        int len = FindMatch(r, h, position);
-        if (static_cast<uint32_t>(len) > avail)
-            len = static_cast<int>(avail);
+    while (avail > 0 && !stopped) {
+        uint32_t len = static_cast<uint32_t>(chains.FindMatch(r, h, position));
+        if (len > avail)
+            len = avail;
         if (len < kMinMatch) {
             len = 1;
-            Output(window[r], 0);
+            output(window[r], 0);
         } else {
-            Output(static_cast<uint32_t>(len) + 253, position);
+            output(len + 253, position);
         }
-        for (int k = 0; k < len; k++) {
-            BYTE b;
-            if (!ended && ReadByte(b)) {
-                Store(b);
+        if (!ended && inEnd - inPos >= len) {
+            // Every byte the record passes over is at hand.
+            for (uint32_t k = 0; k < len; k++) {
+                chains.Store(s, in[inPos++]);
+                s = (s + 1) & mask;
+                chains.Insert(r, h);
+                h = chains.NextHash(h, r);
+                r = (r + 1) & mask;
+            }
+            continue;
+        }
+        for (uint32_t k = 0; k < len; k++) {
+            if (!ended && inPos == inEnd) {
+                inPos = 0;
+                inEnd = ReadInput();
+                ended = inEnd == 0;
+            }
+            if (!ended) {
+                chains.Store(s, in[inPos++]);
+                s = (s + 1) & mask;
             } else {
-                ended = true;
                 avail--;
             }
-            Insert(r, h);
-            h = NextHash(h, r);
-            r = (r + 1) & m_mask;
+            chains.Insert(r, h);
+            h = chains.NextHash(h, r);
+            r = (r + 1) & mask;
         }
     }
-    if (!Stopped())
-        Output(kEndSymbol, 0);
+    if (!stopped)
+        output(kEndSymbol, 0);
     if (!Stopped())
         SendBlock();
     PutBits(7, 0);
