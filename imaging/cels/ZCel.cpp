@@ -2,6 +2,10 @@
 // drawing of DIB images and the cel record every cel begins with.
 #include "imaging/cels/ZCel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "foundation/core/TKXRuntime.h"
 #include "imaging/dib/ZDIB.h"
 #include "imaging/surfaces/ZSurface.h"
@@ -11,12 +15,33 @@
 // Serial but abstract; its record names CObject as the base.
 TKX_IMPLEMENT_RUNTIMECLASS(ZCel, CObject, VERSIONABLE_SCHEMA | 0, nullptr)
 
+namespace {
+
+// Placement works on stored bounds and hot spots in 64 bits and keeps the results in the 32-bit
+// range, so that no record makes it overflow.
+LONG Clamp(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+RECT Moved(const RECT& r, int64_t dx, int64_t dy)
+{
+    return RECT{Clamp(r.left + dx), Clamp(r.top + dy), Clamp(r.right + dx), Clamp(r.bottom + dy)};
+}
+
+// A length times the scale, truncated towards zero (0 when the product is not a number).
+int64_t Scaled(int64_t v, double scale)
+{
+    double s = std::trunc(static_cast<double>(v) * scale);
+    if (std::isnan(s))
+        return 0;
+    return static_cast<int64_t>(std::clamp(s, -4294967296.0, 4294967296.0));
+}
+
+}  // namespace
+
 void ZCel::SetCached(BOOL cached) { m_bCached = (m_bCached & ~0xFF) | (cached & 0xFF); }
 
 void ZCel::DrawAt(ZSurface* surface, int x, int y, ZBlitFX* fx)
 {
-    RECT destination = m_rcBounds;
-    OffsetRect(&destination, x - m_ptHotSpot.x, y - m_ptHotSpot.y);
+    RECT destination = Moved(m_rcBounds, int64_t{x} - m_ptHotSpot.x, int64_t{y} - m_ptHotSpot.y);
     Draw(surface, &destination, nullptr, fx);
 }
 
@@ -25,15 +50,13 @@ void ZCel::Draw(ZSurface*, const RECT*, const RECT*, ZBlitFX*) {}
 RECT* ZCel::GetDrawRect(RECT* out, int x, int y, double scale)
 {
     if (scale == 1.0) {
-        *out = m_rcBounds;
-        OffsetRect(out, x - m_ptHotSpot.x, y - m_ptHotSpot.y);
+        *out = Moved(m_rcBounds, int64_t{x} - m_ptHotSpot.x, int64_t{y} - m_ptHotSpot.y);
         return out;
     }
-    LONG hx = static_cast<LONG>(m_ptHotSpot.x * scale);
-    LONG hy = static_cast<LONG>(m_ptHotSpot.y * scale);
-    LONG w = static_cast<LONG>((m_rcBounds.right - m_rcBounds.left) * scale);
-    LONG h = static_cast<LONG>((m_rcBounds.bottom - m_rcBounds.top) * scale);
-    *out = RECT{x - hx, y - hy, x - hx + w, y - hy + h};
+    const int64_t hx = Scaled(m_ptHotSpot.x, scale), hy = Scaled(m_ptHotSpot.y, scale);
+    const int64_t w = Scaled(int64_t{m_rcBounds.right} - m_rcBounds.left, scale);
+    const int64_t h = Scaled(int64_t{m_rcBounds.bottom} - m_rcBounds.top, scale);
+    *out = RECT{Clamp(x - hx), Clamp(y - hy), Clamp(x - hx + w), Clamp(y - hy + h)};
     return out;
 }
 
@@ -47,11 +70,11 @@ BOOL ZCel::FlipFields(SHORT mode)
     BOOL vertical = mode == 2 || mode == 3;
     if (horizontal) {
         m_dwMirrored = !m_dwMirrored;
-        m_ptHotSpot.x = m_rcBounds.right - m_ptHotSpot.x;
+        m_ptHotSpot.x = Clamp(int64_t{m_rcBounds.right} - m_ptHotSpot.x);
     }
     if (vertical) {
         m_dwFlipped = !m_dwFlipped;
-        m_ptHotSpot.y = m_rcBounds.bottom - m_ptHotSpot.y;
+        m_ptHotSpot.y = Clamp(int64_t{m_rcBounds.bottom} - m_ptHotSpot.y);
     }
     return horizontal;
 }

@@ -2,6 +2,8 @@
 // masks, effects given at draw time, picture cels that decode or fail to, and cel records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "CelTestSupport.h"
@@ -116,6 +118,29 @@ TEST(CelGeometry, HotSpotAndScalePlaceTheCel)
             EXPECT_TRUE(SameRect(PaintedArea(*surface), c.expected));
         }
     }
+}
+
+// Stored bounds and hot spots at the ends of the 32-bit range place, scale and flip without
+// overflowing: every result is clamped to that range.
+TEST(CelGeometry, StoredExtremesStayWithinTheIntegerRange)
+{
+    std::unique_ptr<ZDIB> image(MakeDIB16(2, 2, 0));
+    ByteWriter record;
+    record.newClass("ZCelDIB").u32(277).str("");
+    record.u32(0x80000000u).u32(0x80000000u).u32(0x7FFFFFFF).u32(0x7FFFFFFF);  // bounds
+    record.u32(0x80000000u).u32(0x7FFFFFFF).u32(0).u32(0);                     // hot spot, second point
+    record.u32(0).u32(0).u32(277).raw(StoreRecord(image.get()));
+    ZCelDIB cel;
+    tkx::test::LoadInto(cel, record.bytes);
+    RECT out;
+    EXPECT_TRUE(SameRect(*cel.GetDrawRect(&out, 1, 1, 1.0), Rect(1, INT32_MIN, INT32_MAX, 1)));
+    EXPECT_TRUE(SameRect(*cel.GetDrawRect(&out, 1, 1, 2.0), Rect(INT32_MAX, INT32_MIN, INT32_MAX, 3)));
+    EXPECT_TRUE(SameRect(*cel.GetDrawRect(&out, 1, 1, std::nan("")), Rect(1, 1, 1, 1)));
+    auto surface = WhiteSurface(4, 4);
+    cel.DrawAt(surface.get(), 1, 1, nullptr);
+    cel.Flip(3);
+    EXPECT_EQ(cel.GetHotSpot().x, INT32_MAX);
+    EXPECT_EQ(cel.GetHotSpot().y, 0);
 }
 
 TEST(CelHitTest, KeyedCelsAreHitOnlyWhereThePixelIsNotTheKey)

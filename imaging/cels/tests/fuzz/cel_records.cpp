@@ -8,6 +8,7 @@
 #include "imaging/cels/ZCelDIB.h"
 #include "imaging/cels/ZCelPic.h"
 #include "imaging/cels/ZCelSpec.h"
+#include "imaging/dib/TKXReadOwned.h"
 #include "imaging/dib/ZDIB.h"
 #include "imaging/pictures/ZPicBMP.h"
 #include "imaging/pictures/ZPicGFX.h"
@@ -65,12 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 2: {
-            // Objects of any kind one after another in one archive, as a form keeps its cels.
+            // Objects of any kind one after another in one archive, as a form keeps its cels;
+            // each one new, so that it is owned here alone.
             std::vector<std::unique_ptr<CObject>> objects;
             while (objects.size() < 8 && ar.GetBytesLeft() > 0) {
-                objects.emplace_back(ar.ReadObject(nullptr));
-                if (auto* cel = dynamic_cast<ZCel*>(objects.back().get()))
+                objects.emplace_back(TKX_ReadOwnedObject(ar, nullptr));
+                if (auto* cel = dynamic_cast<ZCel*>(objects.back().get())) {
+                    RECT r;
                     cel->HitTest(1, 1);
+                    cel->GetDrawRect(&r, 1, 1, 1.0);
+                    cel->GetDrawRect(&r, 1, 1, 1.5);
+                    cel->Flip(3);
+                }
             }
             break;
         }
