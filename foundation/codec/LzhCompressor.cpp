@@ -51,6 +51,21 @@ inline uint8_t TagOf(uint32_t head)
     return static_cast<uint8_t>(((head & kHeadMask) * 0x9E3779B1u) >> 24);
 }
 
+// Puts the n bits of x (below 2^n, n up to 56) after the `count` (below 8) pending bits kept at
+// the top of `bits`, and moves the whole bytes among them to out[len..]; out needs 8 bytes of room.
+inline void AppendBits(uint64_t& bits, uint32_t& count, BYTE* out, size_t& len, uint32_t n, uint64_t x)
+{
+    bits |= (x << 1) << (63 - count - n);
+    count += n;
+    uint64_t v = bits;
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(out + len, &v, 8);
+    len += count >> 3;
+    bits <<= count & ~7u;
+    count &= 7;
+}
+
 inline int SlotOf(uint32_t p)
 {
     return p ? 32 - std::countl_zero(p) : 0;
@@ -170,42 +185,12 @@ private:
     template <class Emit>
     void VisitSymbolLengths(int n, Emit emit) const;
 
-    // Appends the low n bits of x (n up to 16), most significant first.
-    void PutBits(int n, uint32_t x)
+    // Appends the low n bits of x (n up to 56), most significant first.
+    void PutBits(uint32_t n, uint64_t x)
     {
-        m_acc = (m_acc << n) | (x & ((1u << n) - 1));
-        m_accBits += n;
-        if (m_accBits >= 32)
-            EmitWord();
-    }
-    // Moves the accumulator's whole bytes out, four at a time when they fit.
-    void EmitWord()
-    {
-        if (m_outLen + 4 > kOutputSize)
+        AppendBits(m_bits, m_bitCount, m_output, m_outLen, n, x & ((uint64_t(1) << n) - 1));
+        if (m_outLen > kOutputSize - 8)
             FlushOutput();
-        if (Stopped()) {
-            m_accBits &= 7;
-            return;
-        }
-        m_accBits -= 32;
-        uint32_t word = static_cast<uint32_t>(m_acc >> m_accBits);
-        m_output[m_outLen] = static_cast<BYTE>(word >> 24);
-        m_output[m_outLen + 1] = static_cast<BYTE>(word >> 16);
-        m_output[m_outLen + 2] = static_cast<BYTE>(word >> 8);
-        m_output[m_outLen + 3] = static_cast<BYTE>(word);
-        m_outLen += 4;
-    }
-    // Moves out every whole byte left (at the end of the stream).
-    void EmitRest()
-    {
-        while (m_accBits >= 8 && !Stopped()) {
-            if (m_outLen == kOutputSize)
-                FlushOutput();
-            if (Stopped())
-                break;
-            m_accBits -= 8;
-            m_output[m_outLen++] = static_cast<BYTE>(m_acc >> m_accBits);
-        }
     }
     void FlushOutput();
 
@@ -234,8 +219,9 @@ private:
     BYTE m_ptLen[kLengthCount] = {};
     uint16_t m_ptCode[kLengthCount] = {};
 
-    uint64_t m_acc = 0;
-    int m_accBits = 0;
+    // Bits not yet making a whole byte, at the top of m_bits.
+    uint64_t m_bits = 0;
+    uint32_t m_bitCount = 0;
     BYTE m_output[kOutputSize];
     size_t m_outLen = 0;
     ULONGLONG m_written = 0;
@@ -339,18 +325,28 @@ int lzh::MakeCode(int n, const uint16_t* freqIn, BYTE* len, uint16_t* code)
         code[heap[1]] = 0;
         return heap[1];
     }
+    // The frequencies of the heap's entries beside them, with a highest value after the last so
+    // that the smaller child is chosen without a bounds test (the right one only when smaller).
+    uint32_t heapFreq[kSymbolCount + 2];
+    for (int i = 1; i <= m; i++)
+        heapFreq[i] = freq[heap[i]];
+    heapFreq[m + 1] = ~0u;
     auto downHeap = [&](int i) {
-        uint16_t k = heap[i];
+        const uint16_t k = heap[i];
+        const uint32_t fk = freq[k];
         int j;
         while ((j = 2 * i) <= m) {
-            if (j < m && freq[heap[j]] > freq[heap[j + 1]])
-                j++;
-            if (freq[k] <= freq[heap[j]])
+            const uint32_t a = heapFreq[j], b = heapFreq[j + 1];
+            j += b < a;
+            const uint32_t fj = b < a ? b : a;
+            if (fk <= fj)
                 break;
             heap[i] = heap[j];
+            heapFreq[i] = fj;
             i = j;
         }
         heap[i] = k;
+        heapFreq[i] = fk;
     };
     for (int i = m / 2; i >= 1; i--)
         downHeap(i);
@@ -361,7 +357,9 @@ int lzh::MakeCode(int n, const uint16_t* freqIn, BYTE* len, uint16_t* code)
         int i = heap[1];
         if (i < n)
             order[leaves++] = static_cast<uint16_t>(i);
-        heap[1] = heap[m--];
+        heap[1] = heap[m];
+        heapFreq[1] = heapFreq[m];
+        heapFreq[m--] = ~0u;
         downHeap(1);
         int j = heap[1];
         if (j < n)
@@ -369,6 +367,7 @@ int lzh::MakeCode(int n, const uint16_t* freqIn, BYTE* len, uint16_t* code)
         k = node++;
         freq[k] = freq[i] + freq[j];
         heap[1] = static_cast<uint16_t>(k);
+        heapFreq[1] = freq[k];
         downHeap(1);
         left[k] = static_cast<uint16_t>(i);
         right[k] = static_cast<uint16_t>(j);
@@ -513,27 +512,51 @@ void Encoder::SendBlock()
         PutBits(kPositionCountBits, static_cast<uint32_t>(positionRoot));
     }
 
-    size_t pos = 0;
+    // Replay of the records, each as one append: a match's symbol word, slot word and extra bits
+    // together (at most 16 + 16 + 13 bits).
+    uint32_t symWord[kSymbolCount];
+    for (int c = 0; c < kSymbolCount; c++)
+        symWord[c] = (static_cast<uint32_t>(m_symLen[c]) << 16) | m_symCode[c];
+    uint64_t bits = m_bits;
+    uint32_t count = m_bitCount;
+    size_t len = m_outLen;
+    const BYTE* rec = m_records;
     BYTE flags = 0;
-    for (uint32_t i = 0; i < records && !Stopped(); i++) {
+    for (uint32_t i = 0; i < records; i++) {
         if (i % 8 == 0)
-            flags = m_records[pos++];
+            flags = *rec++;
         else
             flags = static_cast<BYTE>(flags << 1);
+        uint32_t n;
+        uint64_t x;
         if (flags & 0x80) {
-            uint32_t c = m_records[pos] + 256u;
-            uint32_t p = m_records[pos + 1] | (static_cast<uint32_t>(m_records[pos + 2]) << 8);
-            pos += 3;
-            PutBits(m_symLen[c], m_symCode[c]);
-            int slot = SlotOf(p);
-            PutBits(m_ptLen[slot], m_ptCode[slot]);
-            if (slot > 1)
-                PutBits(slot - 1, p);
+            const uint32_t sym = symWord[rec[0] + 256u];
+            const uint32_t p = rec[1] | (static_cast<uint32_t>(rec[2]) << 8);
+            rec += 3;
+            const int slot = SlotOf(p);
+            const uint32_t extra = slot > 1 ? static_cast<uint32_t>(slot - 1) : 0;
+            n = (sym >> 16) + m_ptLen[slot] + extra;
+            x = (static_cast<uint64_t>(sym & 0xFFFF) << (m_ptLen[slot] + extra)) |
+                (static_cast<uint64_t>(m_ptCode[slot]) << extra) | (p & ((1u << extra) - 1));
         } else {
-            uint32_t c = m_records[pos++];
-            PutBits(m_symLen[c], m_symCode[c]);
+            const uint32_t sym = symWord[*rec++];
+            n = sym >> 16;
+            x = sym & 0xFFFF;
+        }
+        AppendBits(bits, count, m_output, len, n, x);
+        if (len > kOutputSize - 8) {
+            m_bits = bits;
+            m_bitCount = count;
+            m_outLen = len;
+            FlushOutput();
+            if (Stopped())
+                break;
+            len = m_outLen;
         }
     }
+    m_bits = bits;
+    m_bitCount = count;
+    m_outLen = len;
     std::fill(m_symFreq, m_symFreq + kSymbolCount, 0);
     std::fill(m_posFreq, m_posFreq + kPositionCount, 0);
 }
@@ -659,7 +682,6 @@ int Encoder::Run()
     if (!Stopped())
         SendBlock();
     PutBits(7, 0);
-    EmitRest();
     FlushOutput();
     return m_aborted ? 1 : 0;
 }
