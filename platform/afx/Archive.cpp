@@ -28,8 +28,10 @@ constexpr UINT kChunk = 65536;
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void* buffer)
     : m_pFile(file), m_nMode(mode)
 {
-    if (bufferSize < 128)
+    if (bufferSize < 128) {
         bufferSize = 128;  // room for the largest single value and a class header
+        buffer = nullptr;  // a caller's smaller block cannot hold that: use our own
+    }
     m_nBufSize = static_cast<UINT>(bufferSize);
     if (buffer) {
         m_lpBuf = static_cast<BYTE*>(buffer);

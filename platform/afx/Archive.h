@@ -16,7 +16,8 @@ class CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
-    // An archive over `file` with a buffer of `bufferSize` bytes (4,096 by default).
+    // An archive over `file` with a buffer of `bufferSize` bytes (4,096 by default; at least
+    // 128), the caller's `buffer` when one of at least 128 bytes is given.
     CArchive(CFile* file, UINT mode, int bufferSize = 4096, void* buffer = nullptr);
     // Closes the archive (a storing one writes out its buffer) unless bNoFlushOnDelete was
     // given; an error while doing so is swallowed, so call Close to see it.

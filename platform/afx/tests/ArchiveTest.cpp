@@ -2,6 +2,7 @@
 // back, corrupt records, the flush rule of a loading archive and files shorter than the buffer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -464,6 +465,30 @@ TEST(Archive, StoringFlushWritesTheBufferAndShortFilesLoad)
     EXPECT_EQ(ar.GetFile(), &file);
     EXPECT_EQ(ArchiveCause([&] { ar >> b; }), CArchiveException::endOfFile);
     EXPECT_EQ(ArchiveCause([&] { ar << b; }), CArchiveException::readOnly);
+}
+
+TEST(Archive, ACallersBufferIsNeverUsedPastItsSize)
+{
+    // A buffer too small for the archive's largest single piece is left alone, not overrun.
+    BYTE block[64];
+    std::memset(block, 0xAB, sizeof block);
+    TPoint a(1, 2);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store, 16, block + 24);
+        ar << &a << CString(std::string(40, 's').c_str());
+        ar.Close();
+    }
+    for (size_t i = 0; i < 24; ++i)
+        EXPECT_EQ(block[i], 0xAB) << i;
+    for (size_t i = 40; i < sizeof block; ++i)
+        EXPECT_EQ(block[i], 0xAB) << i;
+    Bytes want;
+    want.cls(1, "TPoint").point(1, 2).u8(40).raw(std::string(40, 's'));
+    std::vector<BYTE> stored(file.GetLength());
+    file.SeekToBegin();
+    file.Read(stored.data(), static_cast<UINT>(stored.size()));
+    EXPECT_EQ(stored, want.v);
 }
 
 TEST(Archive, TextLinesDropTheirLineEnds)
