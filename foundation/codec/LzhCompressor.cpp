@@ -135,7 +135,16 @@ struct Chains {
         }
     }
 
-    uint32_t NextHash(uint32_t h, uint32_t r) const { return ((h << 4) ^ window[r + 3]) & 0xFFF; }
+    // The hash at r + 1 from the hash at r; the chain's ring slots it will read and write next
+    // are fetched ahead, as they are seldom in the first-level cache.
+    uint32_t NextHash(uint32_t h, uint32_t r) const
+    {
+        h = ((h << 4) ^ window[r + 3]) & 0xFFF;
+        const uint32_t first = chain[h].first;
+        __builtin_prefetch(tags + h * kTagStride + first);
+        __builtin_prefetch(ring + h * kMaxCandidates + ((first - 1) & (kMaxCandidates - 1)), 1);
+        return h;
+    }
 
     // The longest match at r (0 when none of at least 3 bytes), its position in `position`.
     inline int FindMatch(uint32_t r, uint32_t h, uint32_t& position) const;
