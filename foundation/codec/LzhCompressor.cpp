@@ -88,33 +88,50 @@ struct Entry {
 // as it is in a chain, so a tag that differs rules the candidate out without reading the window.
 constexpr int kTagMirror = 8;
 constexpr int kTagStride = kMaxCandidates + kTagMirror;
+// The bits of the first n tags of a word, n from 0 to 8.
+constexpr uint64_t kFirstTags[9] = {0,
+                                    0xFFull,
+                                    0xFFFFull,
+                                    0xFFFFFFull,
+                                    0xFFFFFFFFull,
+                                    0xFFFFFFFFFFull,
+                                    0xFFFFFFFFFFFFull,
+                                    0xFFFFFFFFFFFFFFull,
+                                    ~0ull};
 
-// The window and its hash chains as plain pointers, so that the coding loop keeps them in
-// registers; the encoder owns the memory.
+constexpr uint32_t kLargestWindow = 1u << kMaxWindowBits;
+
+// The window and its hash chains in one block, each part at a fixed place, so that the coding
+// loop reaches all of them from one pointer. Only W entries and W + 258 window bytes are used.
+struct ChainSpace {
+    Chain chain[kHashSize];
+    uint16_t ring[kHashSize * kMaxCandidates];  // kMaxCandidates positions per hash
+    uint8_t tags[kHashSize * kTagStride];       // kTagStride tags per hash
+    Entry entry[kLargestWindow];
+    BYTE window[kLargestWindow + 258];
+};
+
+// The operations on a chain space for a window of mask + 1 bytes.
 struct Chains {
-    BYTE* window;
-    Chain* chain;
-    uint16_t* ring;  // kMaxCandidates positions per hash
-    uint8_t* tags;   // kTagStride tags per hash
-    Entry* entry;
-    uint32_t mask;   // W - 1
+    ChainSpace* space;
+    uint32_t mask;  // W - 1
 
     // Puts position q at the front of the chain of hash h (its oldest falls out of the ring
     // when the ring is full: the walk would never reach it).
     void Insert(uint32_t q, uint32_t h) const
     {
-        Chain& c = chain[h];
+        Chain& c = space->chain[h];
         const uint32_t first = (c.first - 1u) & (kMaxCandidates - 1);
         c.first = static_cast<uint8_t>(first);
-        ring[h * kMaxCandidates + first] = static_cast<uint16_t>(q);
-        uint8_t* t = tags + h * kTagStride;
-        const uint8_t tag = TagOf(LoadNative32(window + q));
+        space->ring[h * kMaxCandidates + first] = static_cast<uint16_t>(q);
+        uint8_t* t = space->tags + h * kTagStride;
+        const uint8_t tag = TagOf(LoadNative32(space->window + q));
         t[first] = tag;
         if (first < kTagMirror)
             t[kMaxCandidates + first] = tag;
         if (c.length < kMaxCandidates)
             c.length++;
-        entry[q] = {static_cast<uint16_t>(h), c.inserted++};
+        space->entry[q] = {static_cast<uint16_t>(h), c.inserted++};
     }
 
     // Stores a new byte at s (and in the mirror) and drops position s from its chain. Position
@@ -122,12 +139,12 @@ struct Chains {
     // newest kMaxCandidates.
     void Store(uint32_t s, BYTE b) const
     {
-        window[s] = b;
+        space->window[s] = b;
         if (s < kMirror)
-            window[mask + 1 + s] = b;
-        Entry& e = entry[s];
+            space->window[mask + 1 + s] = b;
+        Entry& e = space->entry[s];
         if (e.hash != kNone) {
-            Chain& c = chain[e.hash];
+            Chain& c = space->chain[e.hash];
             const uint32_t length = static_cast<uint16_t>(c.inserted - e.number);
             if (length <= kMaxCandidates)
                 c.length = static_cast<uint8_t>(length - 1);
@@ -139,10 +156,10 @@ struct Chains {
     // are fetched ahead, as they are seldom in the first-level cache.
     uint32_t NextHash(uint32_t h, uint32_t r) const
     {
-        h = ((h << 4) ^ window[r + 3]) & 0xFFF;
-        const uint32_t first = chain[h].first;
-        __builtin_prefetch(tags + h * kTagStride + first);
-        __builtin_prefetch(ring + h * kMaxCandidates + ((first - 1) & (kMaxCandidates - 1)), 1);
+        h = ((h << 4) ^ space->window[r + 3]) & 0xFFF;
+        const uint32_t first = space->chain[h].first;
+        __builtin_prefetch(space->tags + h * kTagStride + first);
+        __builtin_prefetch(space->ring + h * kMaxCandidates + ((first - 1) & (kMaxCandidates - 1)), 1);
         return h;
     }
 
@@ -160,16 +177,11 @@ public:
 
     bool Allocate()
     {
-        m_window.reset(new (std::nothrow) BYTE[m_size + 258]);
-        m_ring.reset(new (std::nothrow) uint16_t[kHashSize * kMaxCandidates]);
-        m_tags.reset(new (std::nothrow) uint8_t[kHashSize * kTagStride]);
-        m_entry.reset(new (std::nothrow) Entry[m_size]);
-        m_chain.reset(new (std::nothrow) Chain[kHashSize]);
-        if (!m_window || !m_ring || !m_tags || !m_entry || !m_chain)
+        m_space.reset(new (std::nothrow) ChainSpace);
+        if (!m_space)
             return false;
-        std::fill(m_window.get(), m_window.get() + m_size + 258, 0);
-        std::fill(m_entry.get(), m_entry.get() + m_size, Entry{kNone, 0});
-        std::fill(m_chain.get(), m_chain.get() + kHashSize, Chain{});
+        std::fill(m_space->window, m_space->window + m_size + 258, 0);
+        std::fill(m_space->entry, m_space->entry + m_size, Entry{kNone, 0});
         return true;
     }
 
@@ -209,11 +221,7 @@ private:
     LzhByteSource& m_src;
     LzhByteSink& m_sink;
 
-    std::unique_ptr<BYTE[]> m_window;
-    std::unique_ptr<uint16_t[]> m_ring;
-    std::unique_ptr<uint8_t[]> m_tags;
-    std::unique_ptr<Entry[]> m_entry;
-    std::unique_ptr<Chain[]> m_chain;
+    std::unique_ptr<ChainSpace> m_space;
 
     BYTE m_input[kInputChunk];
     size_t m_inEnd = 0;
@@ -239,8 +247,9 @@ private:
 
 __attribute__((always_inline)) inline int Chains::FindMatch(uint32_t r, uint32_t h, uint32_t& position) const
 {
-    const Chain c = chain[h];
-    const uint16_t* slots = ring + h * kMaxCandidates;
+    const BYTE* window = space->window;
+    const Chain c = space->chain[h];
+    const uint16_t* slots = space->ring + h * kMaxCandidates;
     const BYTE* pr = window + r;
     const uint32_t head = LoadNative32(pr);
     int best = 0;
@@ -277,17 +286,23 @@ __attribute__((always_inline)) inline int Chains::FindMatch(uint32_t r, uint32_t
         // A short chain (as in data without repeats): the tags rule most candidates out at once.
         // A high bit for every tag equal to the wanted one (and perhaps for some after it).
         const uint64_t wanted = TagOf(head) * 0x0101010101010101ull;
-        const uint64_t x = LoadLittle64(tags + h * kTagStride + c.first) ^ wanted;
+        const uint64_t x = LoadLittle64(space->tags + h * kTagStride + c.first) ^ wanted;
         uint64_t hits = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-        hits &= length == 8 ? ~0ull : (1ull << (8 * length)) - 1;
+        hits &= kFirstTags[length];
         for (; hits; hits &= hits - 1) {
             if (consider(slots[(c.first + (std::countr_zero(hits) >> 3)) & (kMaxCandidates - 1)]))
                 break;
         }
     } else {
-        for (uint32_t i = 0; i < length; i++) {
-            if (consider(slots[(c.first + i) & (kMaxCandidates - 1)]))
-                break;
+        // The ring from `first` to its end, then from its start.
+        const uint32_t tail = std::min<uint32_t>(length, kMaxCandidates - c.first);
+        for (const uint16_t *q = slots + c.first, *end = q + tail; q != end; q++) {
+            if (consider(*q))
+                return best;
+        }
+        for (const uint16_t *q = slots, *end = q + (length - tail); q != end; q++) {
+            if (consider(*q))
+                return best;
         }
     }
     return best;
@@ -572,8 +587,8 @@ void Encoder::SendBlock()
 
 int Encoder::Run()
 {
-    const Chains chains{m_window.get(), m_chain.get(), m_ring.get(), m_tags.get(), m_entry.get(), m_mask};
-    BYTE* const window = chains.window;
+    const Chains chains{m_space.get(), m_mask};
+    BYTE* const window = m_space->window;
     const uint32_t mask = m_mask;
     BYTE* const records = m_records;
     bool stopped = false;
@@ -653,8 +668,16 @@ int Encoder::Run()
         if (len > avail)
             len = avail;
         if (len < kMinMatch) {
-            len = 1;
             output(window[r], 0);
+            if (!ended && inPos != inEnd) {
+                chains.Store(s, in[inPos++]);
+                s = (s + 1) & mask;
+                chains.Insert(r, h);
+                h = chains.NextHash(h, r);
+                r = (r + 1) & mask;
+                continue;
+            }
+            len = 1;
         } else {
             output(len + 253, position);
         }
