@@ -536,8 +536,8 @@ void Encoder::SendBlock()
         PutBits(kPositionCountBits, static_cast<uint32_t>(positionRoot));
     }
 
-    // Replay of the records, each as one append: a match's symbol word, slot word and extra bits
-    // together (at most 16 + 16 + 13 bits).
+    // Replay of the records: a match as one append of its symbol word, slot word and extra bits
+    // (at most 16 + 16 + 13 bits), eight literals under a clear flag byte as three appends.
     uint32_t symWord[kSymbolCount];
     for (int c = 0; c < kSymbolCount; c++)
         symWord[c] = (static_cast<uint32_t>(m_symLen[c]) << 16) | m_symCode[c];
@@ -545,30 +545,19 @@ void Encoder::SendBlock()
     uint32_t count = m_bitCount;
     size_t len = m_outLen;
     const BYTE* rec = m_records;
-    BYTE flags = 0;
-    for (uint32_t i = 0; i < records; i++) {
-        if (i % 8 == 0)
-            flags = *rec++;
-        else
-            flags = static_cast<BYTE>(flags << 1);
-        uint32_t n;
-        uint64_t x;
-        if (flags & 0x80) {
-            const uint32_t sym = symWord[rec[0] + 256u];
-            const uint32_t p = rec[1] | (static_cast<uint32_t>(rec[2]) << 8);
-            rec += 3;
-            const int slot = SlotOf(p);
-            const uint32_t extra = slot > 1 ? static_cast<uint32_t>(slot - 1) : 0;
-            n = (sym >> 16) + m_ptLen[slot] + extra;
-            x = (static_cast<uint64_t>(sym & 0xFFFF) << (m_ptLen[slot] + extra)) |
-                (static_cast<uint64_t>(m_ptCode[slot]) << extra) | (p & ((1u << extra) - 1));
-        } else {
-            const uint32_t sym = symWord[*rec++];
-            n = sym >> 16;
-            x = sym & 0xFFFF;
+    auto literals = [&](const BYTE* at, int k) {
+        uint32_t n = 0;
+        uint64_t x = 0;
+        for (int j = 0; j < k; j++) {
+            const uint32_t sym = symWord[at[j]];
+            n += sym >> 16;
+            x = (x << (sym >> 16)) | (sym & 0xFFFF);
         }
         AppendBits(bits, count, m_output, len, n, x);
-        if (len > kOutputSize - 8) {
+    };
+    for (uint32_t i = 0; i < records;) {
+        // A group of up to eight records adds at most 45 bytes.
+        if (len > kOutputSize - 64) {
             m_bits = bits;
             m_bitCount = count;
             m_outLen = len;
@@ -576,6 +565,30 @@ void Encoder::SendBlock()
             if (Stopped())
                 break;
             len = m_outLen;
+        }
+        BYTE flags = *rec++;
+        if (flags == 0 && records - i >= 8) {
+            literals(rec, 3);
+            literals(rec + 3, 3);
+            literals(rec + 6, 2);
+            rec += 8;
+            i += 8;
+            continue;
+        }
+        for (const uint32_t end = std::min(records, i + 8); i < end; i++, flags = static_cast<BYTE>(flags << 1)) {
+            if (flags & 0x80) {
+                const uint32_t sym = symWord[rec[0] + 256u];
+                const uint32_t p = rec[1] | (static_cast<uint32_t>(rec[2]) << 8);
+                rec += 3;
+                const int slot = SlotOf(p);
+                const uint32_t extra = slot > 1 ? static_cast<uint32_t>(slot - 1) : 0;
+                const uint32_t slotBits = m_ptLen[slot] + extra;
+                AppendBits(bits, count, m_output, len, (sym >> 16) + slotBits,
+                           (static_cast<uint64_t>(sym & 0xFFFF) << slotBits) |
+                               (static_cast<uint64_t>(m_ptCode[slot]) << extra) | (p & ((1u << extra) - 1)));
+            } else {
+                literals(rec++, 1);
+            }
         }
     }
     m_bits = bits;
