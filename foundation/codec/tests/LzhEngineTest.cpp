@@ -316,6 +316,11 @@ TEST(LzhEngine, DamagedStreamsFail)
         {"single symbol outside", {0x00, 0x01, 0x07, 0xC0, 0x00, 0x00}, LZH_ERROR_CORRUPT},
         // Symbol code's single symbol 511.
         {"single symbol 511", {0x00, 0x01, 0x00, 0x00, 0x1F, 0xF0, 0x00, 0x00}, LZH_ERROR_CORRUPT},
+        // Position-code count 16 and single position slot 15 (alphabet 15).
+        {"position count above alphabet", {0x00, 0x01, 0x00, 0x00, 0x1F, 0xE8, 0x00, 0x00, 0x00}, LZH_ERROR_CORRUPT},
+        {"single position outside", {0x00, 0x01, 0x00, 0x00, 0x1F, 0xE0, 0x3C, 0x00}, LZH_ERROR_CORRUPT},
+        // Length code 1, 2, 2; the symbol code's first word is a run of 531 zero lengths (of 511).
+        {"zero run past the lengths", {0x00, 0x01, 0x19, 0x48, 0xFF, 0xFF, 0xF0}, LZH_ERROR_CORRUPT},
         // A length of 7 + 10 ones.
         {"length above 16", {0x00, 0x01, 0x0F, 0xFF, 0xF0, 0x00, 0x00}, LZH_ERROR_CORRUPT},
         // A block of no symbols.

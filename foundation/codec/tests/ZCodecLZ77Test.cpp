@@ -142,6 +142,13 @@ TEST(ZCodecLZ77, ArgumentsAndBlockChecks)
         {"version 0x101", [&] { Bytes b = good; b[0] = 0x01; b[1] = 0x01; return b; }()},
         {"magic", [&] { Bytes b = good; b[4] = 'X'; return b; }()},
         {"total below header and stream", [&] { Bytes b = good; TKX_WriteBlockWord(b.data() + 8, 36); return b; }()},
+        // 32 + packed passes 32 bits: the sum must not wrap below the total.
+        {"packed size wraps 32 bits", [&] {
+             Bytes b = good;
+             TKX_WriteBlockWord(b.data() + 8, 0xFFFFFFFF);
+             TKX_WriteBlockWord(b.data() + 12, 0xFFFFFFF0);
+             return b;
+         }()},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.name);
