@@ -603,32 +603,33 @@ int Encoder::Run()
     const Chains chains{m_space.get(), m_mask};
     BYTE* const window = m_space->window;
     const uint32_t mask = m_mask;
-    BYTE* const records = m_records;
     bool stopped = false;
 
     // The record buffer: one flag byte before every eight records, a set bit for a match.
-    size_t recLen = 0, flagPos = 0;
+    BYTE* rec = m_records;
+    BYTE* flags = m_records;
     uint32_t flagMask = 1;
     auto output = [&](uint32_t c, uint32_t p) {
         flagMask >>= 1;
         if (!flagMask) {
             flagMask = 0x80;
-            if (recLen >= kRecordLimit) {
+            if (rec >= m_records + kRecordLimit) {
                 SendBlock();
                 stopped = Stopped();
                 if (stopped)
                     return;
-                recLen = 0;
+                rec = m_records;
             }
-            flagPos = recLen;
-            records[recLen++] = 0;
+            flags = rec;
+            *rec++ = 0;
         }
-        records[recLen++] = static_cast<BYTE>(c);
+        *rec++ = static_cast<BYTE>(c);
         m_symFreq[c]++;
         if (c >= 256) {
-            records[flagPos] |= static_cast<BYTE>(flagMask);
-            records[recLen++] = static_cast<BYTE>(p);
-            records[recLen++] = static_cast<BYTE>(p >> 8);
+            *flags |= static_cast<BYTE>(flagMask);
+            rec[0] = static_cast<BYTE>(p);
+            rec[1] = static_cast<BYTE>(p >> 8);
+            rec += 2;
             m_posFreq[SlotOf(p)]++;
         }
     };
