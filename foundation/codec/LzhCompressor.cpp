@@ -152,15 +152,18 @@ struct Chains {
         }
     }
 
-    // The hash at r + 1 from the hash at r; the chain's ring slots it will read and write next
-    // are fetched ahead, as they are seldom in the first-level cache.
+    // The hash at r + 1 from the hash at r. The ring slots that the position kFetchAhead bytes on
+    // will read and write are fetched meanwhile, as they are seldom in the first-level cache (a
+    // guess from the bytes there; a wrong one costs nothing but the fetch).
+    static constexpr uint32_t kFetchAhead = 8;
     uint32_t NextHash(uint32_t h, uint32_t r) const
     {
-        h = ((h << 4) ^ space->window[r + 3]) & 0xFFF;
-        const uint32_t first = space->chain[h].first;
-        __builtin_prefetch(space->tags + h * kTagStride + first);
-        __builtin_prefetch(space->ring + h * kMaxCandidates + ((first - 1) & (kMaxCandidates - 1)), 1);
-        return h;
+        const BYTE* ahead = space->window + r + kFetchAhead;
+        const uint32_t g = ((ahead[0] << 8) ^ (ahead[1] << 4) ^ ahead[2]) & 0xFFF;
+        const uint32_t first = space->chain[g].first;
+        __builtin_prefetch(space->tags + g * kTagStride + first);
+        __builtin_prefetch(space->ring + g * kMaxCandidates + ((first - 1) & (kMaxCandidates - 1)), 1);
+        return ((h << 4) ^ space->window[r + 3]) & 0xFFF;
     }
 
     // The longest match at r (0 when none of at least 3 bytes), its position in `position`.
