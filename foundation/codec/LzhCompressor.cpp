@@ -125,6 +125,10 @@ struct Chains {
         c.first = static_cast<uint8_t>(first);
         space->ring[h * kMaxCandidates + first] = static_cast<uint16_t>(q);
         uint8_t* t = space->tags + h * kTagStride;
+        // Tags past the chain's length are read with the valid ones and then masked off; a chain
+        // gets its tags cleared when it is first used, so that none is read before it is written.
+        if (c.inserted == 0 && c.length == 0)
+            std::memset(t, 0, kTagStride);
         const uint8_t tag = TagOf(LoadNative32(space->window + q));
         t[first] = tag;
         if (first < kTagMirror)
