@@ -70,6 +70,31 @@ TEST(LzhEngine, KnownStreams)
     }
 }
 
+TEST(LzhEngine, TailComparesSeeOnlyStoredMirrorBytes)
+{
+    // A 1024-byte input (one whole level-0 window) ending in "QRSTU", which also stands at 500
+    // (then zeros) and at 100 (then "ZY", as the input starts). The last match compares past the
+    // ring's end into the mirror: the first read leaves it zero, so the newer candidate at 500
+    // wins; a mirror filled by that read would pick 100 and give other bytes.
+    Bytes input = tkx::test::RandomBytes(1024, 21);
+    const Bytes tail = tkx::test::FromText("QRSTU");
+    input[0] = 'Z';
+    input[1] = 'Y';
+    std::copy(tail.begin(), tail.end(), input.begin() + 100);
+    input[105] = 'Z';
+    input[106] = 'Y';
+    std::copy(tail.begin(), tail.end(), input.begin() + 500);
+    std::fill(input.begin() + 505, input.begin() + 520, 0);
+    std::copy(tail.begin(), tail.end(), input.end() - 5);
+    Coded coded = Compress(input, 0);
+    ASSERT_EQ(coded.status, LZH_OK);
+    EXPECT_EQ(coded.bytes.size(), 1067u);
+    EXPECT_EQ(tkx::test::Fingerprint(coded.bytes), 0xBDE3C64ADDA52BA3ull);
+    Coded plain = Expand(coded.bytes, 0);
+    EXPECT_EQ(plain.status, LZH_OK);
+    EXPECT_EQ(plain.bytes, input);
+}
+
 TEST(LzhEngine, HandMadeStreamsExpand)
 {
     struct Case {
