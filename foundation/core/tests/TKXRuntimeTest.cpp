@@ -6,8 +6,8 @@
 #include "TempDir.h"
 #include "foundation/core/TKXRuntime.h"
 #include "foundation/log/TKXLog.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "platform/afx/Archive.h"
-#include "platform/base/Hooks.h"
 
 using tkx::test::TempDir;
 
@@ -21,27 +21,13 @@ class ZDynamicProbe : public CObject {
 };
 IMPLEMENT_DYNAMIC(ZDynamicProbe, CObject)
 
-namespace {
-
-std::string LogText(const TempDir& dir)
-{
-    std::vector<unsigned char> bytes = tkx::test::ReadFile(dir / "lookup.log");
-    return std::string(bytes.begin(), bytes.end());
-}
-
-}  // namespace
-
 TEST(LookupRuntimeClass, FindsOnlyClassesCreatableByName)
 {
-    TempDir dir;
-    tkx::hooks::SetProgramPath(dir / "converter");
-    TKX_SetLogFile("lookup.log");
-    TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-    TKX_ShowLogTag(TRUE);
+    tkx::test::LogCapture log({.file = "lookup.log", .program = "converter"});
 
     EXPECT_EQ(TKX_LookupRuntimeClass("ZLookupProbe"), RUNTIME_CLASS(ZLookupProbe));
     EXPECT_EQ(TKX_LookupRuntimeClass("zlookupprobe"), nullptr);  // unregistered category: no line
-    EXPECT_FALSE(std::filesystem::exists(dir / "lookup.log"));
+    EXPECT_FALSE(log.Exists());
 
     TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
     struct Case {
@@ -54,12 +40,7 @@ TEST(LookupRuntimeClass, FindsOnlyClassesCreatableByName)
                     "' not defined.\nHINT: Class definition must include DECLARE_SERIAL macros. DECLARE_DYNAMIC\n"
                     "isn't sufficient with our current implementation.\n";
     }
-    EXPECT_EQ(LogText(dir), expected);
-
-    TKX_RemoveLogCategories();
-    TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-    TKX_SetLogFile("debug.log");
-    tkx::hooks::SetProgramPath("");
+    EXPECT_EQ(log.Logged(), expected);
 }
 
 TEST(ArchiveVersion, StoresAndLoadsThirtyTwoBits)

@@ -4,13 +4,11 @@
 
 #include <string>
 
-#include "TempDir.h"
 #include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
-#include "platform/base/Hooks.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
+#include "platform/base/Modules.h"
 #include "platform/base/WinBase.h"
-
-using tkx::test::TempDir;
 
 namespace {
 
@@ -30,33 +28,17 @@ protected:
     int BindEntryPoints() override { return ++binds, 1; }
 };
 
-class Loaders : public ::testing::Test {
+// The shared loaders and the modules are let go while the log still takes their lines.
+class Loaders : public ::testing::Test, protected tkx::test::LogCapture {
 protected:
-    void SetUp() override
-    {
-        tkx::hooks::SetProgramPath(dir / "converter");
-        TKX_SetLogFile("dll.log");
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-        TKX_ShowLogTag(TRUE);
-        TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
-    }
+    Loaders() : LogCapture({.file = "dll.log", .program = "converter", .categories = {{&TKX_LOG_TKX, "TKX"}}}) {}
     void TearDown() override
     {
         ZLoadDDraw::ReleaseInstance();
         ZLoadD3DRM::ReleaseInstance();
         for (const char* m : {"DDRAW.DLL", "D3DRM.DLL", "COUNT.DLL"})
             tkx::modules::UnregisterModule(m);
-        TKX_RemoveLogCategories();
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-        TKX_SetLogFile("debug.log");
-        tkx::hooks::SetProgramPath("");
     }
-    std::string Logged() const
-    {
-        std::vector<unsigned char> b = tkx::test::ReadFile(dir / "dll.log");
-        return std::string(b.begin(), b.end());
-    }
-    TempDir dir;
 };
 
 }  // namespace

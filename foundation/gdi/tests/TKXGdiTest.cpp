@@ -7,44 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "foundation/gdi/TKXGdi.h"
 #include "foundation/gdi/ZRectMapper.h"
 #include "foundation/log/TKXLog.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Rect.h"
 #include "platform/base/Hooks.h"
 #include "platform/base/WinBase.h"
 #include "platform/gdi/GdiSettings.h"
 
-using tkx::test::TempDir;
-
 namespace {
 
-class GdiUtilities : public ::testing::Test {
+class GdiUtilities : public ::testing::Test, protected tkx::test::LogCapture {
 protected:
-    void SetUp() override
-    {
-        tkx::hooks::SetProgramPath(dir / "converter");
-        TKX_SetLogFile("gdi.log");
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-        TKX_ShowLogTag(TRUE);
-        TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
-    }
-    void TearDown() override
-    {
-        TKX_RemoveLogCategories();
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-        TKX_SetLogFile("debug.log");
-        tkx::hooks::SetProgramPath("");
-        tkx::hooks::ResetClock();
-    }
-    std::string Logged() const
-    {
-        std::vector<unsigned char> b = tkx::test::ReadFile(dir / "gdi.log");
-        return std::string(b.begin(), b.end());
-    }
-    TempDir dir;
+    GdiUtilities() : LogCapture({.file = "gdi.log", .program = "converter", .categories = {{&TKX_LOG_TKX, "TKX"}}}) {}
+    void TearDown() override { tkx::hooks::ResetClock(); }
 };
 
 HPALETTE Palette(int n, BYTE flags = 0)

@@ -7,39 +7,14 @@
 #include "TempDir.h"
 #include "foundation/log/TKXLog.h"
 #include "foundation/log/ZLogCategory.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "platform/afx/Exceptions.h"
-#include "platform/base/Hooks.h"
-
-using tkx::test::TempDir;
 
 namespace {
 
-class Log : public ::testing::Test {
+class Log : public ::testing::Test, protected tkx::test::LogCapture {
 protected:
-    void SetUp() override
-    {
-        tkx::hooks::SetProgramPath(dir / "converter");
-        TKX_SetLogFile("test.log");
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-        TKX_AddLogCategory(TKX_LOG_DEF, "DEF");
-    }
-    void TearDown() override
-    {
-        TKX_RemoveLogCategories();
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-        TKX_SetLogFile("debug.log");
-        TKX_ShowLogTag(TRUE);
-        TKX_LogIndent(-1000000);
-        tkx::hooks::SetProgramPath("");
-    }
-    std::string Written(const char* name = "test.log") const
-    {
-        std::vector<unsigned char> bytes = tkx::test::ReadFile(dir / name);
-        return std::string(bytes.begin(), bytes.end());
-    }
-    bool Exists(const char* name = "test.log") const { return std::filesystem::exists(dir / name); }
-
-    TempDir dir;
+    Log() : LogCapture({.program = "converter", .categories = {{&TKX_LOG_DEF, "DEF"}}}) {}
 };
 
 }  // namespace
@@ -52,7 +27,7 @@ TEST_F(Log, StartsWithNothingWrittenToAFileNamedDebugLog)
     EXPECT_FALSE(Exists("debug.log"));
     TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
     TKX_Log("one\n");
-    EXPECT_EQ(Written("debug.log"), "[DEF|L0]: one\n");
+    EXPECT_EQ(Logged("debug.log"), "[DEF|L0]: one\n");
 }
 
 TEST_F(Log, LinesPassByCategoryAndLevel)
@@ -75,7 +50,7 @@ TEST_F(Log, LinesPassByCategoryAndLevel)
         if (c.passes)
             expected += text;
     }
-    EXPECT_EQ(Written(), expected);
+    EXPECT_EQ(Logged(), expected);
 }
 
 TEST_F(Log, WithoutCategoriesEveryLineIsDropped)
@@ -104,20 +79,20 @@ TEST_F(Log, TagsAndIndentation)
         {TRUE, 0, [] { TKX_LogWrite(0, &TKX_LOG_DEF, FALSE, 0, nullptr, FALSE, FALSE, FALSE); }, "[DEF|L0]: "},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(dir / "test.log");
+        Clear();
         TKX_ShowLogTag(c.tag);
         TKX_LogIndent(-1000000);
         TKX_LogIndent(2);
         TKX_LogIndent(c.indent - 2);  // a negative depth becomes 0
         c.write();
-        EXPECT_EQ(Written(), c.expected) << c.expected;
+        EXPECT_EQ(Logged(), c.expected) << c.expected;
     }
 }
 
 TEST_F(Log, TimeStampWhenForced)
 {
     TKX_LogWrite(0, &TKX_LOG_DEF, FALSE, 0, "t\n", FALSE, FALSE, TRUE);
-    const std::string line = Written();
+    const std::string line = Logged();
     // "[hh:mm:ss.d]: [DEF|L0]: t\n"
     ASSERT_EQ(line.size(), std::string("[00:00:00.0]: [DEF|L0]: t\n").size()) << line;
     EXPECT_EQ(line.substr(11), "]: [DEF|L0]: t\n");
@@ -138,12 +113,12 @@ TEST_F(Log, LongTextIsCutAtTheBuffers)
         {FALSE, 3000, 1023},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(dir / "test.log");
+        Clear();
         TKX_ShowLogTag(c.tag);
         TKX_LogIndent(-1000000);
         TKX_LogIndent(c.indent);
         TKX_LogMsg(0, &TKX_LOG_DEF, "%s", longText.c_str());
-        const std::string line = Written();
+        const std::string line = Logged();
         EXPECT_EQ(line.size(), c.expectedLength);
         if (c.tag) {
             EXPECT_EQ(line.rfind("[DEF|L0]: xxx", 0), 0u);
@@ -152,9 +127,9 @@ TEST_F(Log, LongTextIsCutAtTheBuffers)
     // A caller's own text with nothing in front goes out whole.
     TKX_ShowLogTag(FALSE);
     TKX_LogIndent(-1000000);
-    std::filesystem::remove(dir / "test.log");
+    Clear();
     TKX_LogWrite(0, &TKX_LOG_DEF, FALSE, 0, longText.c_str(), FALSE, FALSE, FALSE);
-    EXPECT_EQ(Written(), longText);
+    EXPECT_EQ(Logged(), longText);
 }
 
 TEST_F(Log, ExceptionLineIsDataNeverAFormat)
@@ -167,7 +142,7 @@ TEST_F(Log, ExceptionLineIsDataNeverAFormat)
     CUserException* user = new CUserException;
     TKX_LogException(1, &TKX_LOG_DEF, user, "Step");
     user->Delete();
-    EXPECT_EQ(Written(),
+    EXPECT_EQ(Logged(),
               "< CFileException >: EFileCourse::Open %d: The file 'C:\\100%s%n.kmx' could not be found.\n"
               "< CUserException >: Step: Unknown exception type\n");
 }
@@ -177,20 +152,20 @@ TEST_F(Log, FileIsAppendedAndCleared)
     TKX_ShowLogTag(FALSE);
     tkx::test::WriteFile(dir / "test.log", "old\n");
     TKX_Log("new\n");
-    EXPECT_EQ(Written(), "old\nnew\n");
+    EXPECT_EQ(Logged(), "old\nnew\n");
 
     TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
     TKX_ClearLog(nullptr);
-    EXPECT_EQ(Written(), "old\nnew\n");
+    EXPECT_EQ(Logged(), "old\nnew\n");
     TKX_SetLogOutput(TKX_LOG_OUTPUT_WORDPAD, FALSE);  // no WordPad here: nothing happens
     TKX_ClearLog(nullptr);
     TKX_Log("lost\n");
-    EXPECT_EQ(Written(), "old\nnew\n");
+    EXPECT_EQ(Logged(), "old\nnew\n");
 
     TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
     TKX_ClearLog(nullptr);
     EXPECT_TRUE(Exists());
-    EXPECT_EQ(Written(), "");
+    EXPECT_EQ(Logged(), "");
     TKX_ClearLog("other.log");
     EXPECT_TRUE(Exists("other.log"));
     TKX_SetLogFile("no/such/folder/x.log");  // lines and clears there are lost quietly
@@ -202,7 +177,7 @@ TEST_F(Log, CategoriesKeepTheirFirstNameAndGoAway)
 {
     TKX_AddLogCategory(TKX_LOG_DEF, "Other");
     TKX_Log("x\n");
-    EXPECT_EQ(Written(), "[DEF|L0]: x\n");
+    EXPECT_EQ(Logged(), "[DEF|L0]: x\n");
 
     TKX_RegisterBuiltinLogCategories();
     const GUID* ids[] = {&TKX_LOG_DEF, &TKX_LOG_TKX, &TKX_LOG_TRACE, &TKX_LOG_PROF};
@@ -243,7 +218,7 @@ TEST_F(Log, ScrambledFileLinesReadBack)
 {
     TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, TRUE);
     TKX_Log("Hole %d: 100%%\n", 7);
-    std::string line = Written();
+    std::string line = Logged();
     ASSERT_EQ(line.size(), std::string("[DEF|L0]: Hole 7: 100%\n").size());
     EXPECT_EQ(line.find("Hole"), std::string::npos);
     for (char& c : line)

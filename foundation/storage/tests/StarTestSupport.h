@@ -9,6 +9,7 @@
 
 #include "TempDir.h"
 #include "foundation/log/TKXLog.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "foundation/storage/TKXStorage.h"
 #include "platform/base/Hooks.h"
 #include "platform/storage/WideText.h"
@@ -36,37 +37,15 @@ inline Bytes GetRaw(IStorage* storage, const char* name)
     return out;
 }
 
-// A fixture with a fresh folder that also holds the program, so that the log file lands there.
-class StarTest : public ::testing::Test {
+// A fixture with a fresh folder that also holds the program and the temporary files, so that
+// the untagged log file "test.log" lands there.
+class StarTest : public ::testing::Test, protected LogCapture {
 protected:
-    void SetUp() override
-    {
-        tkx::hooks::SetProgramPath(dir / "program");
-        tkx::hooks::SetTempFolder(dir.path());
-        TKX_SetLogFile("test.log");
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-        TKX_ShowLogTag(FALSE);
-    }
-    void TearDown() override
-    {
-        TKX_RemoveLogCategories();
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-        TKX_SetLogFile("debug.log");
-        TKX_ShowLogTag(TRUE);
-        tkx::hooks::SetTempFolder("");
-        tkx::hooks::SetProgramPath("");
-    }
-    std::string Logged() const
-    {
-        Bytes b = ReadFile(dir / "test.log");
-        return std::string(b.begin(), b.end());
-    }
+    StarTest() : LogCapture({.showTag = false, .useAsTempFolder = true}) {}
     IStorage* NewFile(const std::string& name, DWORD mode = 0)
     {
         return TKX_CreateStorageFile((dir / name).c_str(), mode);
     }
-
-    TempDir dir;
 };
 
 }  // namespace tkx::test

@@ -6,13 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "TempDir.h"
 #include "foundation/log/TKXLog.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "imaging/blit/TKXBlit.h"
 #include "imaging/blit/TKXBlitRoutines.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/tests/support/BlitReference.h"
-#include "platform/base/Hooks.h"
 
 using namespace tkx::test;
 
@@ -312,11 +311,7 @@ TEST(BlitRoutines, EdgeCases)
 // alpha between equal formats says nothing.
 TEST(BlitRoutines, MismatchingAlphaFormatsAreLogged)
 {
-    TempDir dir;
-    tkx::hooks::SetProgramPath(dir / "converter");
-    TKX_SetLogFile("blit.log");
-    TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-    TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
+    tkx::test::LogCapture log({.file = "blit.log", .program = "converter", .categories = {{&TKX_LOG_TKX, "TKX"}}});
     std::vector<BYTE> info565 = Info565(2, 1);
     TestImage src(16, 2, 1), same(16, 2, 1), other(AsInfo(info565));
     SetPixel(src.pixi, 0, 0, 0x7FFF);
@@ -327,17 +322,12 @@ TEST(BlitRoutines, MismatchingAlphaFormatsAreLogged)
     RECT r = {0, 0, 2, 1};
     bool sameDone = TKX_Blit(&same.pixi, &r, &src.pixi, &r, &fx);
     bool otherDone = TKX_Blit(&other.pixi, &r, &src.pixi, &r, &fx);
-    TKX_RemoveLogCategories();
-    TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-    TKX_SetLogFile("debug.log");
-    tkx::hooks::SetProgramPath("");
 
     EXPECT_TRUE(sameDone);
     EXPECT_EQ(same.pixi.GetPixel(0, 0), 0x3DEFu);
     EXPECT_TRUE(otherDone);
     EXPECT_EQ(other.bits, std::vector<BYTE>(other.bits.size(), 0));
-    std::vector<unsigned char> logged = ReadFile(dir / "blit.log");
-    EXPECT_EQ(std::string(logged.begin(), logged.end()),
+    EXPECT_EQ(log.Logged(),
               "[TKX|E1]: TKX_Blit_16_16_T_A: Attempting to alpha blit mismatching 16 bit pixel formats (e.g. 555 "
               "to 565)\n");
 }

@@ -14,6 +14,7 @@
 #include "platform/afx/File.h"
 
 using tkx::test::LogCapture;
+using tkx::test::SurfaceLog;
 using tkx::test::MakeDIB8;
 using tkx::test::TestColour;
 using tkx::test::To555;
@@ -52,7 +53,7 @@ std::unique_ptr<ZSurfaceDIB> OverviewSurface()
 
 TEST(OverviewDraw, AKeyedEightBitCelShowsItsColoursOverWhite)
 {
-    LogCapture log;
+    LogCapture log(SurfaceLog());
     ZBlitFX key;
     key.m_flags = DDBLT_KEYSRCOVERRIDE;
     key.m_fx.ddckSrcColorkey = DDCOLORKEY{0, 0};
@@ -62,7 +63,7 @@ TEST(OverviewDraw, AKeyedEightBitCelShowsItsColoursOverWhite)
     // The software routine, as the view renders.
     auto software = OverviewSurface();
     cel.Draw(software.get(), &picture, nullptr, nullptr);
-    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(log.Logged(), "");
 
     // The GDI fallback: the same cel without its key has no routine and goes through GDI.
     ZCelDIB unkeyed(0, 0, MakeDIB8(kWidth, kHeight, CoursePixel), nullptr, nullptr);

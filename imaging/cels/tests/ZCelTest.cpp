@@ -19,6 +19,7 @@ using tkx::test::ByteWriter;
 using tkx::test::Bytes;
 using tkx::test::LoadRecord;
 using tkx::test::LogCapture;
+using tkx::test::SurfaceLog;
 using tkx::test::MakeDIB8;
 using tkx::test::StoreRecord;
 using tkx::test::TestColour;
@@ -295,7 +296,7 @@ TEST(CelDraw, GivenEffectsReplaceOrMergeIntoTheCelsOwn)
 
 TEST(CelPic, APictureCelDrawsItsDecodedPictureAndNothingWhenItCannotDecode)
 {
-    LogCapture log;
+    LogCapture log(SurfaceLog());
     std::unique_ptr<ZDIB> dib(MakeDIB8(6, 2, [](int x, int y) { return DWORD((x + y) % 4); }));
     ZBlitFX key0 = Keyed(0);
     ZCelPic picCel(1, 1, new ZPicBMP(*dib), &key0);

@@ -15,6 +15,7 @@
 #include "platform/gdi/GdiSettings.h"
 
 using tkx::test::LogCapture;
+using tkx::test::SurfaceLog;
 using tkx::test::MakeDIB8;
 using tkx::test::TestColour;
 using tkx::test::To555;
@@ -267,7 +268,7 @@ TEST(SurfaceDraw, AZeroRectangleOnEitherSideDrawsNothing)
 // logged on the first of every twenty.
 TEST(SurfaceDraw, EightBitOntoSixteenBitUsesTheBlitterOnlyWithAKey)
 {
-    LogCapture log;
+    LogCapture log(SurfaceLog());
     std::unique_ptr<ZDIB> dib(MakeDIB8(6, 4, [](int x, int y) { return DWORD((x + y) % 3); }));
     auto surface = MakeSurface(6, 4, 16);
 
@@ -303,7 +304,7 @@ TEST(SurfaceDraw, EightBitOntoSixteenBitUsesTheBlitterOnlyWithAKey)
 
 TEST(SurfaceDraw, DIBSurfaceSourcesBlitOtherSourcesGoThroughGDI)
 {
-    LogCapture log;
+    LogCapture log(SurfaceLog());
     auto destination = MakeSurface(8, 8, 16);
     auto source = MakeSurface(4, 4, 16);
     ASSERT_EQ(source->FillRect(nullptr, BLACKNESS), S_OK);
@@ -318,7 +319,7 @@ TEST(SurfaceDraw, DIBSurfaceSourcesBlitOtherSourcesGoThroughGDI)
     destination->DrawOn(&to, static_cast<ZSurface*>(source.get()), nullptr, nullptr);
     EXPECT_EQ(PixelAt(*destination, 3, 3), 0u);
     EXPECT_EQ(PixelAt(*destination, 1, 1), 0x7FFFu);
-    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(log.Logged(), "");
 
     // A DC surface source is drawn by GDI, whatever the effects say.
     MemoryDC memory(4, 4);

@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "foundation/gdi/TKXGdi.h"
 #include "foundation/log/TKXLog.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "foundation/storage/TKXStorage.h"
 #include "imaging/dib/ZDIB.h"
 #include "platform/base/Hooks.h"
@@ -21,36 +22,16 @@ namespace tkx::test {
 
 using Bytes = std::vector<unsigned char>;
 
-// A fresh folder that also holds the program, so that the log file "test.log" lands there.
-class ImagingTest : public ::testing::Test {
+// A fresh folder that also holds the program and the temporary files, with the "DEF" and "TKX"
+// categories logged untagged into "test.log" there.
+class ImagingTest : public ::testing::Test, protected LogCapture {
 protected:
-    void SetUp() override
+    ImagingTest()
+        : LogCapture({.showTag = false,
+                      .useAsTempFolder = true,
+                      .categories = {{&TKX_LOG_DEF, "DEF"}, {&TKX_LOG_TKX, "TKX"}}})
     {
-        tkx::hooks::SetProgramPath(dir / "program");
-        tkx::hooks::SetTempFolder(dir.path());
-        // Added directly: the built-in registration happens once a process.
-        TKX_AddLogCategory(TKX_LOG_DEF, "DEF");
-        TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
-        TKX_SetLogFile("test.log");
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-        TKX_ShowLogTag(FALSE);
     }
-    void TearDown() override
-    {
-        TKX_RemoveLogCategories();
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-        TKX_SetLogFile("debug.log");
-        TKX_ShowLogTag(TRUE);
-        tkx::hooks::SetTempFolder("");
-        tkx::hooks::SetProgramPath("");
-    }
-    std::string Logged() const
-    {
-        Bytes b = ReadFile(dir / "test.log");
-        return std::string(b.begin(), b.end());
-    }
-
-    TempDir dir;
 };
 
 inline void Put16(Bytes& b, size_t at, unsigned v)

@@ -9,49 +9,19 @@
 #include "TempDir.h"
 #include "foundation/log/TKXLog.h"
 #include "foundation/log/ZLogCategory.h"
+#include "foundation/log/tests/support/TKXLogCapture.h"
 #include "imaging/dib/ZDIB.h"
 #include "imaging/pixels/tests/support/PixelTestSupport.h"
 #include "platform/base/Hooks.h"
 
 namespace tkx::test {
 
-// The "TKX" category up to level 4 into "test.log", untagged, for as long as it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        tkx::hooks::SetProgramPath(dir / "program");
-        TKX_SetLogFile("test.log");
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_FILE, FALSE);
-        TKX_ShowLogTag(FALSE);
-        TKX_AddLogCategory(TKX_LOG_TKX, "TKX");
-        TKX_FindLogCategory(TKX_LOG_TKX)->m_nMaxLevel = 4;
-    }
-    ~LogCapture()
-    {
-        TKX_RemoveLogCategories();
-        TKX_SetLogOutput(TKX_LOG_OUTPUT_NONE, FALSE);
-        TKX_SetLogFile("debug.log");
-        TKX_ShowLogTag(TRUE);
-        tkx::hooks::SetProgramPath("");
-    }
-    std::string Text() const
-    {
-        std::vector<unsigned char> bytes = ReadFile(dir / "test.log");
-        return std::string(bytes.begin(), bytes.end());
-    }
-    // How often the line occurs in the log.
-    int Count(const std::string& line) const
-    {
-        std::string text = Text();
-        int n = 0;
-        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
-            ++n;
-        return n;
-    }
-
-    TempDir dir;
-};
+// The "TKX" category up to level 4 into "test.log", untagged: where surfaces and cels say what
+// they skip. Used as `LogCapture log(SurfaceLog());`.
+inline LogCaptureOptions SurfaceLog()
+{
+    return {.showTag = false, .categories = {{&TKX_LOG_TKX, "TKX", 4}}};
+}
 
 // 5-5-5 value of an RGB colour by truncation.
 inline WORD To555(BYTE r, BYTE g, BYTE b) { return static_cast<WORD>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)); }
