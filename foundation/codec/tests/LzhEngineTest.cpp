@@ -5,6 +5,7 @@
 #include "foundation/codec/LzhFormat.h"
 
 #include "CodecSamples.h"
+#include "LzhModel.h"
 
 #include <gtest/gtest.h>
 
@@ -490,5 +491,16 @@ TEST(LzhEngine, StreamsKeepTheirExactBytes)
         const bool stored = stream.size() >= sample.bytes.size();
         EXPECT_EQ(safe.levelAfter, stored ? -1 : 4);
         EXPECT_TRUE(safe.bytes == (stored ? sample.bytes : stream));
+    }
+}
+
+TEST(LzhEngine, SameStreamsAsTheSteps)
+{
+    // The compressor against a literal model of its steps, on every sample and level.
+    for (const auto& sample : tkx::test::PinnedSamples()) {
+        for (int level = 0; level <= 4; level++) {
+            SCOPED_TRACE(sample.name + " level " + std::to_string(level));
+            EXPECT_TRUE(Compress(sample.bytes, level).bytes == tkx::test::LzhModelCompress(sample.bytes, level));
+        }
     }
 }

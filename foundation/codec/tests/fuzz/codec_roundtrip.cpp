@@ -1,5 +1,6 @@
 // Fuzzes both encoders: any input, coded by the "Compact" compressor (the first byte picks the
-// level and the fail-safe option) and by the LZ77 codec, must decode back to the same bytes.
+// level and the fail-safe option) and by the LZ77 codec, must decode back to the same bytes; the
+// compressor's stream must be the one a literal model of its steps gives.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "foundation/codec/LzhCompressor.h"
 #include "foundation/codec/LzhDecompressor.h"
 #include "foundation/codec/ZCodecLZ77.h"
+
+#include "LzhModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LzhMemorySource source(input, length);
     LzhGrowingSink coded;
     if (compressor.Compress(source, coded) != LZH_OK)
+        std::abort();
+    std::vector<uint8_t> expected = tkx::test::LzhModelCompress(std::vector<uint8_t>(input, input + length), level);
+    if (failSafe && expected.size() >= length)
+        expected.assign(input, input + length);
+    if (coded.Length() != expected.size() || (length && std::memcmp(coded.Data(), expected.data(), expected.size()) != 0))
         std::abort();
     std::vector<BYTE> plain(length + 1);
     LzhDecompressor expander(compressor.Level());
