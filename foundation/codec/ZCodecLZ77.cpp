@@ -132,20 +132,14 @@ void ZCodecLZ77::SpliceNode(int old, int child)
 {
     Node& parent = m_tree[m_tree[old].parent];
     m_tree[child].parent = m_tree[old].parent;
-    if (parent.child[1] == old)
-        parent.child[1] = static_cast<uint16_t>(child);
-    else
-        parent.child[0] = static_cast<uint16_t>(child);
+    parent.child[parent.child[1] == old ? 1 : 0] = static_cast<uint16_t>(child);
     m_tree[old].parent = 0;
 }
 
 void ZCodecLZ77::ReplaceNode(int old, int replacement)
 {
     Node& parent = m_tree[m_tree[old].parent];
-    if (parent.child[0] == old)
-        parent.child[0] = static_cast<uint16_t>(replacement);
-    else
-        parent.child[1] = static_cast<uint16_t>(replacement);
+    parent.child[parent.child[0] == old ? 0 : 1] = static_cast<uint16_t>(replacement);
     Node& r = m_tree[replacement];
     r = m_tree[old];
     m_tree[r.child[0]].parent = static_cast<uint16_t>(replacement);
@@ -182,39 +176,45 @@ void ZCodecLZ77::InsertNode(int n, int& matchPosition, int& matchLength)
     matchLength = 0;
     if (n == 0)
         return;
+    // The 17-byte keys compare as two big-endian words and a byte: the first word that differs
+    // gives both the equal bytes and the side (the larger side when the new key is greater).
     const BYTE* key = m_window + n;
-    const uint64_t keyHead = lzh::LoadNative64(key);
+    const uint64_t key0 = lzh::LoadBigEndian64(key), key1 = lzh::LoadBigEndian64(key + 8);
+    const uint32_t key2 = key[16];
     int length = 0, position = matchPosition;
     int t = m_tree[kRoot].child[1];
     for (;;) {
         const BYTE* other = m_window + t;
-        int i = lzh::CommonPrefixBytes(keyHead, lzh::LoadNative64(other));
-        if (i == 8) {
-            i += lzh::CommonPrefixBytes(lzh::LoadNative64(key + 8), lzh::LoadNative64(other + 8));
-            if (i == 16 && key[16] == other[16])
-                i = kLookAhead;
+        const uint64_t other0 = lzh::LoadBigEndian64(other), other1 = lzh::LoadBigEndian64(other + 8);
+        // The first word that differs, chosen without a branch.
+        const bool inFirst = key0 != other0;
+        const uint64_t keyWord = inFirst ? key0 : key1, otherWord = inFirst ? other0 : other1;
+        int i;
+        bool larger;
+        if (keyWord != otherWord) {
+            i = (inFirst ? 0 : 8) + (std::countl_zero(keyWord ^ otherWord) >> 3);
+            larger = keyWord > otherWord;
+        } else {
+            i = key2 == other[16] ? kLookAhead : 16;
+            larger = key2 > other[16];
+        }
+        if (i >= kLookAhead) {
+            matchLength = i;
+            matchPosition = t;
+            ReplaceNode(t, n);
+            return;
         }
         // Ties go to the later node.
-        if (i >= length) {
-            length = i;
-            position = t;
-            if (i >= kLookAhead) {
-                matchLength = length;
-                matchPosition = position;
-                ReplaceNode(t, n);
-                return;
-            }
-        }
-        // A branch, not a select: the walk's direction is often predictable (ordered data), and
-        // speculation then overlaps the loads of successive nodes.
-        uint16_t* link;
-        if (key[i] >= other[i])
-            link = &m_tree[t].child[1];
-        else
-            link = &m_tree[t].child[0];
-        uint16_t& child = *link;
+        const bool better = i >= length;
+        position = better ? t : position;
+        length = better ? i : length;
+        // The side as a select, not a branch: on most data it cannot be foreseen, and both
+        // children are read while the keys are compared.
+        const Node& node = m_tree[t];
+        const int smaller = node.child[0], greater = node.child[1];
+        const int child = larger ? greater : smaller;
         if (child == 0) {
-            child = static_cast<uint16_t>(n);
+            m_tree[t].child[larger] = static_cast<uint16_t>(n);
             m_tree[n] = Node{static_cast<uint16_t>(t), {0, 0}};
             matchLength = length;
             matchPosition = position;
