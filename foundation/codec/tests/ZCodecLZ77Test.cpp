@@ -5,6 +5,7 @@
 #include "foundation/core/ZByteBuffer.h"
 
 #include "CodecSamples.h"
+#include "Lz77Model.h"
 
 #include <gtest/gtest.h>
 
@@ -307,5 +308,17 @@ TEST(ZCodecLZ77, BlocksKeepTheirExactBytes)
         SCOPED_TRACE(samples[i].name);
         ASSERT_EQ(samples[i].name, pinned[i].name);
         EXPECT_EQ(tkx::test::Fingerprint(Encode(samples[i].bytes)), pinned[i].digest);
+    }
+}
+
+TEST(ZCodecLZ77, SameStreamsAsTheSteps)
+{
+    // The encoder against a literal model of its steps, on every sample.
+    for (const auto& sample : tkx::test::PinnedSamples()) {
+        SCOPED_TRACE(sample.name);
+        const Bytes block = Encode(sample.bytes);
+        ASSERT_GE(block.size(), 32u);
+        const Bytes stream(block.begin() + 32, block.begin() + 32 + ZCodecLZ77().PackedSize(block.data()));
+        EXPECT_TRUE(stream == tkx::test::Lz77ModelStream(sample.bytes));
     }
 }

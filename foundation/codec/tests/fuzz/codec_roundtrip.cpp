@@ -1,6 +1,6 @@
 // Fuzzes both encoders: any input, coded by the "Compact" compressor (the first byte picks the
-// level and the fail-safe option) and by the LZ77 codec, must decode back to the same bytes; the
-// compressor's stream must be the one a literal model of its steps gives.
+// level and the fail-safe option) and by the LZ77 codec, must decode back to the same bytes; both
+// streams must be the ones literal models of the encoders' steps give.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "foundation/codec/LzhDecompressor.h"
 #include "foundation/codec/ZCodecLZ77.h"
 
+#include "Lz77Model.h"
 #include "LzhModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BYTE* block = nullptr;
     DWORD blockLen = 0;
     if (codec.Compress(input, static_cast<int>(length), &block, &blockLen) != 0)
+        std::abort();
+    const std::vector<uint8_t> steps = tkx::test::Lz77ModelStream(std::vector<uint8_t>(input, input + length));
+    if (codec.PackedSize(block) != steps.size() || (steps.size() && std::memcmp(block + 32, steps.data(), steps.size()) != 0))
         std::abort();
     std::vector<BYTE> again(length + 1);
     if (codec.Decompress(block, blockLen, again.data()) != 0 || (length && std::memcmp(again.data(), input, length) != 0))
