@@ -110,13 +110,19 @@ int ZCodecLZ77::NextByte()
 
 void ZCodecLZ77::PutBits(uint32_t value, int count)
 {
-    m_bits = (m_bits << count) | (value & ((1u << count) - 1));
+    // The pending bits (below 8) and the new ones (up to 32) leave as whole bytes at once: the
+    // word is stored whole and the cursor moves by the bytes completed (the buffer has room past
+    // the stream for the rest of the word).
+    m_bits = (m_bits << count) | (value & static_cast<uint32_t>((uint64_t(1) << count) - 1));
     m_bitCount += count;
-    while (m_bitCount >= 8) {
-        m_bitCount -= 8;
-        *m_cursor++ = static_cast<BYTE>(m_bits >> m_bitCount);
-        m_packed++;
-    }
+    uint64_t word = m_bits << (64 - m_bitCount);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(m_cursor, &word, 8);
+    const int bytes = m_bitCount >> 3;
+    m_cursor += bytes;
+    m_packed += bytes;
+    m_bitCount &= 7;
 }
 
 void ZCodecLZ77::FlushBits()
