@@ -1,7 +1,7 @@
 // The "Compact" engine's compressor. The parse, the block buffering and the code construction
 // follow fixed steps so that every build produces the same streams; speed comes from hash chains
-// kept as rings of the positions a walk can reach, word-wise match comparison over a mirrored
-// window and buffered input.
+// kept as rings of the positions a walk can reach (with a byte tag each), word-wise match
+// comparison over a mirrored window, whole-word bit output and buffered input.
 #include "foundation/codec/LzhCompressor.h"
 
 #include "foundation/codec/LzhFormat.h"
