@@ -82,8 +82,14 @@ function(tkx_add_library name)
       target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_DEPS} tkx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
       target_include_directories(${exe} PRIVATE ${d} ${d}/support)
       target_compile_definitions(${exe} PRIVATE TKX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TKX_TEST_DIR="${d}")
-      gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TKX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      if(TKX_SANITIZE)
+        # Whole and twice, so that state kept once a process is shown to survive a second run.
+        add_test(NAME ${exe} COMMAND ${exe} --gtest_repeat=2)
+        set_tests_properties(${exe} PROPERTIES ENVIRONMENT "TKX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      else()
+        gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+          PROPERTIES ENVIRONMENT "TKX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -115,7 +121,7 @@ endfunction()
 # per fuzz target that runs it for TKX_FUZZ_SECONDS over a scratch corpus seeded with the kept
 # inputs. New crash inputs land in the build folder's fuzz-artifacts/.
 function(tkx_finish_fuzzers)
-  if(TKX_FUZZ_BUILD)
+  if(TKX_FUZZ_BUILD OR TKX_SANITIZE)
     return()
   endif()
   get_property(targets GLOBAL PROPERTY TKX_FUZZ_TARGETS)

@@ -177,6 +177,8 @@ void TKX_RegisterBuiltinLogCategories()
     TKX_AddLogCategory(TKX_LOG_PROF, "PROF");
 }
 
+void TKX_ForgetBuiltinLogCategories() { State().builtinsRegistered = FALSE; }
+
 void TKX_AddLogCategory(const GUID& identifier, const char* name)
 {
     if (TKX_FindLogCategory(identifier))

@@ -13,6 +13,9 @@ extern const GUID TKX_LOG_TRACE;   // "Trace" {C3464600-3D7B-11D2-9AA1-00104B984
 extern const GUID TKX_LOG_PROF;    // "PROF"  {8BCD5C20-3D82-11D2-9AA1-00104B984C91}
 extern const GUID TKX_LOG_INI;     // the converter's "INI" {3E9D3A40-CA33-11D2-9AA1-00104B984C91}
 extern const GUID TKX_LOG_COURSE;  // the course library's, never registered {3DAFBE61-33C4-11D2-A5CC-00104BCD42C5}
+// The names the course library and the converter use for their two categories.
+inline const GUID& GUID_LogCourse = TKX_LOG_COURSE;
+inline const GUID& GUID_LogINI = TKX_LOG_INI;
 
 // Outputs.
 enum { TKX_LOG_OUTPUT_NONE = 0, TKX_LOG_OUTPUT_WORDPAD = 1, TKX_LOG_OUTPUT_FILE = 2 };
@@ -33,6 +36,8 @@ void TKX_LogException(int level, const GUID* category, CException* exception, co
 void TKX_LogInit();
 void TKX_LogTerm();
 void TKX_RegisterBuiltinLogCategories();
+// Forgets that the built-in categories were registered, as in a fresh process (for tests).
+void TKX_ForgetBuiltinLogCategories();
 void TKX_AddLogCategory(const GUID& identifier, const char* name);
 void TKX_RemoveLogCategories();
 class ZLogCategory;

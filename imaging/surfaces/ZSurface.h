@@ -98,3 +98,6 @@ private:
 // The fallback line of one call site that has no software blit: logged on the 1st, 21st,
 // 41st ... time (each counter counts its own call site).
 void TKX_LogSurfaceFallback(DWORD& counter, const char* message);
+// Sets every fallback counter back to its start, as in a fresh process (for tests that look
+// for the first line).
+void TKX_ResetSurfaceFallbackCounts();

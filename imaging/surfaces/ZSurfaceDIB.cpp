@@ -17,6 +17,15 @@ DWORD fallbackFromDIB = 0;
 DWORD fallbackFromSurface = 0;
 DWORD fallbackFromDIBSurface = 0;
 
+}  // namespace
+
+void TKX_ResetSurfaceFallbackCounts()
+{
+    fallbackFromDIB = fallbackFromSurface = fallbackFromDIBSurface = 0;
+}
+
+namespace {
+
 RECT Shifted(const RECT& r, const RECT& bounds)
 {
     return RECT{r.left - bounds.left, r.top - bounds.top, r.right - bounds.left, r.bottom - bounds.top};

@@ -33,6 +33,7 @@ HRESULT NoDevices(LPDDENUMCALLBACKA, LPVOID) { return 0; }
 
 TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
 {
+    TKX_ForgetBuiltinLogCategories();
     EXPECT_EQ(TKX_LibInit(), 0);
     EXPECT_NE(TKX_FindLogCategory(TKX_LOG_DEF), nullptr);
     EXPECT_NE(TKX_FindLogCategory(TKX_LOG_TKX), nullptr);

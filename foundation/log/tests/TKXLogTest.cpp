@@ -175,6 +175,7 @@ TEST_F(Log, FileIsAppendedAndCleared)
 
 TEST_F(Log, CategoriesKeepTheirFirstNameAndGoAway)
 {
+    TKX_ForgetBuiltinLogCategories();
     TKX_AddLogCategory(TKX_LOG_DEF, "Other");
     TKX_Log("x\n");
     EXPECT_EQ(Logged(), "[DEF|L0]: x\n");

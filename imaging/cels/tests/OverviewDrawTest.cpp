@@ -53,6 +53,7 @@ std::unique_ptr<ZSurfaceDIB> OverviewSurface()
 
 TEST(OverviewDraw, AKeyedEightBitCelShowsItsColoursOverWhite)
 {
+    TKX_ResetSurfaceFallbackCounts();
     LogCapture log(SurfaceLog());
     ZBlitFX key;
     key.m_flags = DDBLT_KEYSRCOVERRIDE;

@@ -268,6 +268,7 @@ TEST(SurfaceDraw, AZeroRectangleOnEitherSideDrawsNothing)
 // logged on the first of every twenty.
 TEST(SurfaceDraw, EightBitOntoSixteenBitUsesTheBlitterOnlyWithAKey)
 {
+    TKX_ResetSurfaceFallbackCounts();
     LogCapture log(SurfaceLog());
     std::unique_ptr<ZDIB> dib(MakeDIB8(6, 4, [](int x, int y) { return DWORD((x + y) % 3); }));
     auto surface = MakeSurface(6, 4, 16);
@@ -304,6 +305,7 @@ TEST(SurfaceDraw, EightBitOntoSixteenBitUsesTheBlitterOnlyWithAKey)
 
 TEST(SurfaceDraw, DIBSurfaceSourcesBlitOtherSourcesGoThroughGDI)
 {
+    TKX_ResetSurfaceFallbackCounts();
     LogCapture log(SurfaceLog());
     auto destination = MakeSurface(8, 8, 16);
     auto source = MakeSurface(4, 4, 16);
