@@ -3,6 +3,10 @@
 // before anything it says is followed, so a damaged file reads as missing chunks.
 #include "course/chunky/EFileChunky.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -38,9 +42,16 @@ int EFileChunky::Open(const char* path)
     Close();
     m_nFileSize = 0;
     std::string native = TKX_NativePath(path ? path : "");
-    m_file = std::fopen(native.c_str(), "rb");
-    if (!m_file)
+    // Opened without blocking and kept only when it is a regular file, so that a FIFO or a
+    // folder of that name cannot hang or fool the reader.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(m_file = ::fdopen(fd, "rb"))) {
+        if (fd >= 0)
+            ::close(fd);
         return m_nLastError = kCannotOpen;
+    }
     if (std::fseek(m_file, 0, SEEK_END) == 0) {
         long end = std::ftell(m_file);
         m_nFileSize = end > 0 ? static_cast<uint64_t>(end) : 0;

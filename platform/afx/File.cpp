@@ -193,20 +193,23 @@ BOOL CFile::OpenDescriptor(LPCSTR fileName, UINT openFlags, CFileException* erro
     if (openFlags & modeCreate)
         oflags |= O_CREAT;
     int fd;
+    // Opened without blocking, so that a FIFO of that name cannot hang the open; folders and
+    // FIFOs are not files here.
     do
-        fd = ::open(native.c_str(), oflags, 0666);
+        fd = ::open(native.c_str(), oflags | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int e = errno;
         FillError(error, CFileException::ErrnoToException(e), e, full);
         return FALSE;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
         ::close(fd);
-        FillError(error, CFileException::accessDenied, EISDIR, full);
+        FillError(error, CFileException::accessDenied, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, full);
         return FALSE;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     unsigned long long share = AcquireShare(fd, openFlags);
     if (!share) {
         ::close(fd);

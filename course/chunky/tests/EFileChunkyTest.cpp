@@ -1,6 +1,7 @@
 // Chunk files: opening and header checks, the child search, raw and coded values, typed reads,
 // damaged headers read as missing chunks, and pictures read into bitmaps, span pictures and cels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -87,6 +88,10 @@ TEST_F(ChunkyTest, OpenChecksTheFileHeader)
     EFileChunky missing;
     EXPECT_EQ(missing.Open((dir / "none.kmx").c_str()), 8);
     EXPECT_FALSE(missing.IsOpen());
+    // A folder or a FIFO of that name cannot be opened (and never waits for a writer).
+    EXPECT_EQ(missing.Open(dir.path().c_str()), 8);
+    ASSERT_EQ(::mkfifo((dir / "pipe.kmx").c_str(), 0600), 0);
+    EXPECT_EQ(missing.Open((dir / "pipe.kmx").c_str()), 8);
     // Case-different names are found as the rest of the system finds them.
     tkx::test::WriteFile(dir / "Pine.KMX", good);
     EFileChunky other;

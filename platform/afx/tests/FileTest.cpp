@@ -1,5 +1,6 @@
 // CFile, CMemFile and CStdioFile over real files in a fresh folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -155,6 +156,19 @@ TEST(File, WriteFailuresThrowTheirCause)
     if (full.Open("/dev/full", CFile::modeWrite | CFile::shareDenyNone)) {
         EXPECT_EQ(FileCause([&] { full.Write("abc", 3); }), CFileException::diskFull);
     }
+}
+
+// A FIFO named like a file is refused at once instead of waiting for a writer.
+TEST(File, AFifoIsNotAFile)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    CFile f;
+    CFileException error;
+    EXPECT_FALSE(f.Open((dir / "pipe.ini").c_str(), CFile::modeRead | CFile::shareDenyWrite, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    CStdioFile text;
+    EXPECT_FALSE(text.Open((dir / "pipe.ini").c_str(), CFile::modeRead | CFile::typeText));
 }
 
 TEST(File, StaticRemoveRenameAndStatus)
