@@ -148,9 +148,10 @@ ChunkBytes ChunkFileBytes(const Chunk& root, uint32_t word1, uint32_t word2)
     return out;
 }
 
-bool WriteChunkFile(const std::string& path, const Chunk& root)
+bool WriteChunkFile(const std::string& path, const Chunk& root) { return WriteChunkBytes(path, ChunkFileBytes(root)); }
+
+bool WriteChunkBytes(const std::string& path, const ChunkBytes& bytes)
 {
-    const ChunkBytes bytes = ChunkFileBytes(root);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);

@@ -79,7 +79,8 @@ ChunkBytes ChunkFileBytes(const Chunk& root, uint32_t word1 = 1000, uint32_t wor
 ChunkBytes ChunkBytesOf(const Chunk& chunk);
 // A "QDLg" block of the bytes (unpacked size, stream, zero filler).
 ChunkBytes QdlgBlock(const ChunkBytes& plain);
-// Writes ChunkFileBytes(root) to the path; false when it cannot be written.
+// Writes ChunkFileBytes(root), or any bytes, to the path; false when it cannot be written.
 bool WriteChunkFile(const std::string& path, const Chunk& root);
+bool WriteChunkBytes(const std::string& path, const ChunkBytes& bytes);
 
 }  // namespace tkx::test
