@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -477,7 +478,10 @@ void CMemFile::GrowFile(DWORD newLength)
     if (m_nGrowBytes == 0)
         AfxThrowMemoryException();
     unsigned long long size = m_nBufferSize;
-    unsigned long long steps = (static_cast<unsigned long long>(newLength) - size + m_nGrowBytes - 1) / m_nGrowBytes;
+    // Whole steps of the grow size, at least half the buffer again, so that a file written in
+    // many small pieces is not copied over and over.
+    const unsigned long long wanted = std::max<unsigned long long>(newLength, size + size / 2);
+    unsigned long long steps = (wanted - size + m_nGrowBytes - 1) / m_nGrowBytes;
     size += steps * m_nGrowBytes;
     if (size > 0xFFFFFFFFull)
         size = newLength;  // the last step would pass 4 GB: take just what is needed
