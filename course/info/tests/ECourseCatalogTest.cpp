@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "ArchiveFailure.h"
+#include "platform/afx/tests/support/CauseOf.h"
 #include "KelmCourseRecords.h"
 #include "RecordBytes.h"
 #include "course/info/ECourseCatalog.h"
 #include "foundation/log/TKXLog.h"
 #include "foundation/log/tests/support/TKXLogCapture.h"
 
-using tkx::test::ArchiveCauseOf;
+using tkx::test::CauseOf;
 using tkx::test::KelmCatalogBytes;
 using tkx::test::KelmCatalogEntry;
 using tkx::test::LoadRecord;
@@ -177,7 +177,7 @@ TEST(CourseCatalog, RefusedAndShortRecords)
         SCOPED_TRACE(k.what);
         ECourseCatalog c;
         Fill(c, {{4, "kept"}, {5, "also kept"}});
-        const int cause = ArchiveCauseOf([&] {
+        const int cause = CauseOf<CArchiveException>([&] {
             if (k.older)
                 LoadKelm(c, k.bytes, false);
             else
@@ -196,7 +196,7 @@ TEST(CourseCatalog, ShortRecordKeepsTheEntriesReadSoFar)
 {
     ECourseCatalog c;
     const RecordImage bytes = RecordBytes().U32(8).U16(2).U16(1).Str("first").U16(0).U8(9).Raw("cut").bytes;
-    EXPECT_EQ(ArchiveCauseOf([&] { LoadHMO(c, bytes); }), CArchiveException::endOfFile);
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { LoadHMO(c, bytes); }), CArchiveException::endOfFile);
     ASSERT_EQ(c.GetSize(), 2);
     EXPECT_EQ(EntriesOf(c)[0], (std::pair<int, std::string>{1, "first"}));
     EXPECT_TRUE(c.HasCustom());

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveFailure.h"
+#include "platform/afx/tests/support/CauseOf.h"
 #include "RecordBytes.h"
 #include "course/info/ECustomObject2D.h"
 
-using tkx::test::ArchiveCauseOf;
+using tkx::test::CauseOf;
 using tkx::test::LoadRecord;
 using tkx::test::RecordBytes;
 using tkx::test::RecordImage;
@@ -224,7 +224,7 @@ TEST(CustomObject2D, RefusedAndShortRecords)
         {"block size of all ones", head().U32(0xFFFFFFFF).Fill(64).bytes, eof},
         {"no last word", head().U32(36).Fill(36).bytes, eof},
         {"last word cut short", head().U32(36).Fill(36).U16(1).bytes, eof},
-        {"whole record", whole, tkx::test::kNothingThrown},
+        {"whole record", whole, -1 /* nothing thrown */},
     };
     // Every cut of the whole record ends early.
     for (size_t n = 0; n < whole.size(); n += 7)
@@ -233,7 +233,7 @@ TEST(CustomObject2D, RefusedAndShortRecords)
         SCOPED_TRACE(k.what);
         SCOPED_TRACE(k.bytes.size());
         ECustomObject2D o;
-        EXPECT_EQ(ArchiveCauseOf([&] { Load(o, k.bytes); }), k.cause);
+        EXPECT_EQ(CauseOf<CArchiveException>([&] { Load(o, k.bytes); }), k.cause);
     }
 }
 

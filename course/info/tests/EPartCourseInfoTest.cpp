@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveFailure.h"
 #include "ChunkWriter.h"
 #include "KelmCourseRecords.h"
 #include "RecordBytes.h"
 #include "TempDir.h"
 #include "course/chunky/EFileChunky.h"
 #include "course/info/EPartCourseInfo.h"
+#include "platform/afx/tests/support/CauseOf.h"
 
 using namespace tkx::test;
 
@@ -231,14 +231,14 @@ TEST(CourseInfo, ShortAndCutNewerRecords)
     for (size_t n = 0; n < whole.size(); n += 5) {
         SCOPED_TRACE(n);
         EPartCourseInfo info;
-        EXPECT_EQ(ArchiveCauseOf([&] { Load(info, RecordImage(whole.begin(), whole.begin() + static_cast<long>(n))); }),
+        EXPECT_EQ(CauseOf<CArchiveException>([&] { Load(info, RecordImage(whole.begin(), whole.begin() + static_cast<long>(n))); }),
                   CArchiveException::endOfFile);
     }
     // A string length beyond the data.
     RecordImage bad = NewerBytes(Newer{});
     bad[4 + 4 + 32] = 200;
     EPartCourseInfo info;
-    EXPECT_EQ(ArchiveCauseOf([&] { Load(info, bad); }), CArchiveException::endOfFile);
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { Load(info, bad); }), CArchiveException::endOfFile);
 }
 
 TEST_F(KelmCourseFile, EveryValueReadIntoItsField)
