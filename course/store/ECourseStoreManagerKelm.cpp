@@ -3,6 +3,7 @@
 #include "course/store/ECourseStoreManagerKelm.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "course/custom/ECourseCustomData.h"
 #include "course/info/ECourseCatalog.h"
@@ -33,17 +34,22 @@ ECourseStoreManagerKelm::ECourseStoreManagerKelm(const ZFilePath& coursePath) : 
     m_nDataFormatVersion = m_courseFile.GetFileVersion();
     if (m_nDataFormatVersion != EFileCourseKelm::kFormatVersion) {
         TKX_LogError(1, &GUID_LogCourse,
-                     "ECourseStoreManagerKelm:ECourseStoreManagerKelm: Invalid or unsupported data format version: '%s'\n", path);
+                     "ECourseStoreManagerKelm:ECourseStoreManagerKelm: Invalid or unsupported data format version: '%s'\n",
+                     path);
+        const unsigned wanted = EFileCourseKelm::kFormatVersion;
         if (m_courseFile.FindChild(m_courseFile.GetRootChunk(), "FileVersion") == 0)
-            TKX_ThrowCourseFileException(path, "The course file '%s' has no format version (\"FileVersion\"); only version %u can be converted.",
-                                         path, EFileCourseKelm::kFormatVersion);
-        TKX_ThrowCourseFileException(path, "The course file '%s' is of format version %u; only version %u can be converted.", path,
-                                     static_cast<unsigned>(m_nDataFormatVersion), EFileCourseKelm::kFormatVersion);
+            TKX_ThrowCourseFileException(
+                path, "The course file '%s' has no format version (\"FileVersion\"); only version %u can be converted.", path,
+                wanted);
+        TKX_ThrowCourseFileException(path, "The course file '%s' is of format version %u; only version %u can be converted.",
+                                     path, static_cast<unsigned>(m_nDataFormatVersion), wanted);
     }
     // Without its course information a course has no holes, names or pictures to convert.
     if (m_courseFile.GetCourseChunk() == 0) {
-        TKX_LogError(1, &GUID_LogCourse, "ECourseStoreManagerKelm:ECourseStoreManagerKelm: No course information in '%s'\n", path);
-        TKX_ThrowCourseFileException(path, "The course file '%s' has no course information (\"CourseTree\" / \"Course\").", path);
+        TKX_LogError(1, &GUID_LogCourse, "ECourseStoreManagerKelm:ECourseStoreManagerKelm: No course information in '%s'\n",
+                     path);
+        TKX_ThrowCourseFileException(path, "The course file '%s' has no course information (\"CourseTree\" / \"Course\").",
+                                     path);
     }
     ReadCustomINI();
     m_bOpened = true;
@@ -105,28 +111,46 @@ void ECourseStoreManagerKelm::ThrowHoleProblem(int hole, const CString& path, co
                                  static_cast<const char*>(problem));
 }
 
+namespace {
+
+// Opens hole n's file; the failure names the hole.
+std::unique_ptr<EFileHoleKelm> OpenHole(int hole, const CString& path)
+{
+    try {
+        return std::make_unique<EFileHoleKelm>(path);
+    } catch (ECourseFileException* e) {
+        // The reader's "The hole file '...' ..." continues the sentence.
+        CString message;
+        message.Format("Hole %d cannot be read: t%s", hole, static_cast<const char*>(e->m_strMessage.Mid(1)));
+        e->m_strMessage = message;
+        throw;
+    }
+}
+
+}  // namespace
+
 void ECourseStoreManagerKelm::GetHolePart(int hole, EPartHole& part)
 {
     const CString path = GetHolePath(hole).GetFullPath();
-    EFileHoleKelm file(path);
-    if (!file.ReadHolePart(part))
-        ThrowHoleProblem(hole, path, file.GetProblem());
+    std::unique_ptr<EFileHoleKelm> file = OpenHole(hole, path);
+    if (!file->ReadHolePart(part))
+        ThrowHoleProblem(hole, path, file->GetProblem());
 }
 
 void ECourseStoreManagerKelm::GetHoleOverheadBitmap(int hole, ZDIB& dib)
 {
     const CString path = GetHolePath(hole).GetFullPath();
-    EFileHoleKelm file(path);
-    if (!file.ReadOverheadBitmap(dib))
-        ThrowHoleProblem(hole, path, file.GetProblem());
+    std::unique_ptr<EFileHoleKelm> file = OpenHole(hole, path);
+    if (!file->ReadOverheadBitmap(dib))
+        ThrowHoleProblem(hole, path, file->GetProblem());
 }
 
 void ECourseStoreManagerKelm::GetHoleTerrain(int hole, EHoleTerrain& terrain)
 {
     const CString path = GetHolePath(hole).GetFullPath();
-    EFileHoleKelm file(path);
-    if (!file.ReadTerrain(terrain))
-        ThrowHoleProblem(hole, path, file.GetProblem());
+    std::unique_ptr<EFileHoleKelm> file = OpenHole(hole, path);
+    if (!file->ReadTerrain(terrain))
+        ThrowHoleProblem(hole, path, file->GetProblem());
 }
 
 bool ECourseStoreManagerKelm::HasCustomData() const { return m_pCustomData && m_pCustomData->HasEntries(); }

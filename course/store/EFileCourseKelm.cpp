@@ -63,9 +63,9 @@ ECourseCatalog* EFileCourseKelm::ReadCatalog(int kind)
     if (kind == kCatalogObjects) {
         std::unique_ptr<ZByteBuffer> names(ReadValueBlock(root, "FilenameLookup"));
         if (!names) {
-            TKX_ThrowCourseFileException(path, "The course file '%s' %s file-name table (\"FilenameLookup\"), so its %s cannot be read.",
-                                         path, FindChild(root, "FilenameLookup") ? "has an empty or damaged" : "has no",
-                                         what);
+            TKX_ThrowCourseFileException(
+                path, "The course file '%s' %s file-name table (\"FilenameLookup\"), so its %s cannot be read.", path,
+                FindChild(root, "FilenameLookup") ? "has an empty or damaged" : "has no", what);
         }
         remap = FindRemapFlag(names->GetData(), names->GetSize());
     }

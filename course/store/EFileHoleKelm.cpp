@@ -1,6 +1,7 @@
 // EFileHoleKelm: one hole file read value by value; every read that cannot be done says why.
 #include "course/store/EFileHoleKelm.h"
 
+#include <bit>
 #include <memory>
 
 #include "course/parts/EPartHole.h"
@@ -79,6 +80,11 @@ bool EFileHoleKelm::ReadTerrain(EHoleTerrain& terrain)
         m_strProblem.Format("has a terrain (\"Samples\") of %u bytes, fewer than the %u of its %d x %d samples",
                             block->GetSize(), need, terrain.GetWidth(), terrain.GetHeight());
         return false;
+    }
+    // The stored samples are little-endian words: on such a host they are copied as they are.
+    if constexpr (std::endian::native == std::endian::little) {
+        terrain.SetSamples(reinterpret_cast<const WORD*>(block->GetData()));
+        return true;
     }
     return terrain.SetSampleBytes(block->GetData(), need);
 }

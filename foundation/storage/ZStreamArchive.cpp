@@ -33,9 +33,10 @@ void OpenArchive(A& a, IStorage* root, const CString& name, const CString& child
         if (storing) {
             a.m_pChild = TKX_OpenSubStorage(root, childPath, STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
         } else {
-            // Loading never creates: a missing child storage is an error.
-            HRESULT hr = root->OpenStorage(TKX_AnsiToWide(static_cast<const char*>(childPath)).c_str(), nullptr,
-                                           STGM_SHARE_EXCLUSIVE, nullptr, 0, &a.m_pChild);
+            // Loading never creates: a missing child storage is an error, as is a missing root.
+            HRESULT hr = !root ? STG_E_INVALIDPOINTER
+                               : root->OpenStorage(TKX_AnsiToWide(static_cast<const char*>(childPath)).c_str(), nullptr,
+                                                   STGM_SHARE_EXCLUSIVE, nullptr, 0, &a.m_pChild);
             if (FAILED(hr)) {
                 a.m_pChild = nullptr;
                 TKX_LogError(1, &TKX_LOG_TKX, "%s: unable to open child storage '%s'.\n", context,
@@ -54,10 +55,15 @@ void OpenArchive(A& a, IStorage* root, const CString& name, const CString& child
         ReleaseChild(a.m_pChild);
         throw new CFileException(a.m_fileException.m_cause, a.m_fileException.m_lOsError, display);
     }
+    // Whatever making the archive throws, the stream and the child storage are let go.
     try {
         a.m_pArchive = new CArchive(&a.m_streamFile, storing ? CArchive::store : CArchive::load, 4096);
     } catch (CException* e) {
         TKX_LogException(1, &TKX_LOG_TKX, e, context);
+        a.m_streamFile.Abort();
+        ReleaseChild(a.m_pChild);
+        throw;
+    } catch (...) {
         a.m_streamFile.Abort();
         ReleaseChild(a.m_pChild);
         throw;

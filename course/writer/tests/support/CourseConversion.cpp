@@ -1,0 +1,236 @@
+// Test driver of a whole course conversion: the store's reads handed to the writer in the
+// converter's order, then the commit, the copy into the destination and its commit.
+#include "CourseConversion.h"
+
+#include <memory>
+
+#include "course/info/ECourseCatalog.h"
+#include "course/info/ECustomObject2D.h"
+#include "course/info/EPartCourseInfo.h"
+#include "course/parts/EPartHole.h"
+#include "course/store/ECourseFileException.h"
+#include "course/store/ECourseStoreManagerKelm.h"
+#include "course/terrain/EHoleTerrain.h"
+#include "course/terrain/EOverheadHolePoints.h"
+#include "course/writer/EFileCourse.h"
+#include "foundation/core/ZByteBuffer.h"
+#include "foundation/log/TKXLog.h"
+#include "foundation/storage/TKXStorage.h"
+#include "foundation/storage/ZVersionInfo.h"
+#include "imaging/dib/ZDIB.h"
+#include "platform/storage/COleException.h"
+#include "platform/storage/ObjBase.h"
+
+namespace tkx::test {
+
+namespace {
+
+// {39137544-91CF-11D2-A5CC-00104BCD42C5}: the course star format.
+const GUID kCourseFormatId = {0x39137544, 0x91CF, 0x11D2, {0xA5, 0xCC, 0x00, 0x10, 0x4B, 0xCD, 0x42, 0xC5}};
+
+ConversionResult Failed(const char* step, CException* e)
+{
+    ConversionResult r;
+    r.step = step;
+    r.exceptionClass = e->GetRuntimeClass()->m_lpszClassName;
+    char text[1024] = "";
+    e->GetErrorMessage(text, sizeof text);
+    r.message = text;
+    TKX_LogException(0, &TKX_LOG_DEF, e, step);
+    e->Delete();
+    return r;
+}
+
+void Commit(IStorage* storage)
+{
+    const HRESULT hr = storage->Commit(STGC_DEFAULT);
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+}
+
+// A course picture the conversion cannot go without.
+void NeedPicture(bool read, ECourseStoreManagerKelm& store, const char* what, const char* value)
+{
+    if (read)
+        return;
+    const CString path = store.GetCoursePath().GetFullPath();
+    TKX_ThrowCourseFileException(path, "The course file '%s' has no readable %s (\"%s\").", static_cast<const char*>(path), what,
+                                 value);
+}
+
+}  // namespace
+
+void SetWriterCoding(EFileCourse& writer, int codingIndex)
+{
+    static const DWORD codings[] = {EFileCourse::kCodingNone, EFileCourse::kCodingQDLg, EFileCourse::kCodingQDL1};
+    if (codingIndex < 0 || codingIndex > 2) {
+        TKX_LogError(1, &GUID_LogCourse, "CDocKelm::ConvertFileToHMOX: Unknown coding format!\n");
+        TKX_LogError(1, &GUID_LogINI, "ERROR: An unknown compression format was specified. Disabling compression.\n");
+        codingIndex = 0;
+    }
+    writer.m_dwCoding = codings[codingIndex];
+    writer.m_bCodeParts = writer.m_bCodeTerrain = codingIndex != 0;
+}
+
+void WriteConvertedCourseData(ECourseStoreManagerKelm& store, EFileCourse& writer)
+{
+    EPartCourseInfo info;
+    store.GetCourseInfo(info);
+    writer.WriteGolfInfo(info);
+
+    ZVersionInfo version;
+    version.m_strNotice = "Course data converted from the older edition; rights remain with the course's designer.";
+    version.m_nFirstNumber = 277;
+    version.m_nSecondNumber = 8;
+    version.m_strDescription = "Corvane Heronmoor Open Course Star Format";
+    version.m_formatId = kCourseFormatId;
+    const HRESULT made = CoCreateGuid(&version.m_fileId);
+    if (FAILED(made))
+        AfxThrowOleException(made);
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            version.m_extra[4 * i + b] = static_cast<BYTE>(info.m_nFileID >> (8 * b));
+    writer.WriteVersionInfo(version);
+
+    for (int kind : {EFileCourse::kCatalogObjects, EFileCourse::kCatalogTextures}) {
+        std::unique_ptr<ECourseCatalog> catalog(store.GetCatalog(kind));
+        writer.WriteCatalog(kind, *catalog);
+    }
+
+    ZDIB dib;
+    NeedPicture(store.GetCourseInfoBitmap(dib), store, "course information picture", "CrsInfoBitmap");
+    writer.WritePicture(EFileCourse::kPicturePreview, dib, 0);
+    NeedPicture(store.GetDesignerInfoBitmap(dib), store, "designer picture", "DsgnInfoBitmap");
+    writer.WritePicture(EFileCourse::kPictureDesigner, dib, 0);
+    ZDIB overhead;
+    NeedPicture(store.GetCourseOverheadBitmap(overhead), store, "course overhead picture", "Overhead_640");
+    writer.WritePicture(EFileCourse::kPictureCourseOverhead, overhead, 0);
+
+    EOverheadHolePoints points;
+    store.GetOverheadHolePoints(points);
+    writer.WriteOverheadHolePoints(points);
+
+    for (int hole = 1; hole <= info.m_nNumHoles; ++hole)
+        WriteConvertedHole(store, writer, hole);
+    if (store.HasCustomData())
+        WriteConvertedCustomData(store, writer);
+}
+
+void WriteConvertedHole(ECourseStoreManagerKelm& store, EFileCourse& writer, int hole)
+{
+    ZDIB overhead;
+    store.GetHoleOverheadBitmap(hole, overhead);
+    writer.WritePicture(EFileCourse::kPictureHoleOverhead, overhead, hole);
+    EPartHole part;
+    store.GetHolePart(hole, part);
+    writer.SerializeOutCodedObject(hole, part);
+    EHoleTerrain terrain;
+    store.GetHoleTerrain(hole, terrain);
+    writer.SerializeOutCodedObject(hole, terrain);
+}
+
+void WriteConvertedCustomData(ECourseStoreManagerKelm& store, EFileCourse& writer)
+{
+    // Each count is asked again after every item, as the store may change its mind.
+    for (int i = 0; i < store.GetNumCustomTerrains(); ++i) {
+        ZDIB dib;
+        CString name;
+        if (store.GetCustomTerrain(dib, i, name))
+            writer.WriteCel(dib, name);
+    }
+    for (int i = 0; i < store.GetNumCustomObjects2D(); ++i) {
+        ECustomObject2D object = store.GetCustomObject2D(i);
+        writer.WriteObject2D(object);
+    }
+    for (int i = 0; i < store.GetNumCustomObjects2D(); ++i)
+        for (int k = 0; k < store.GetNumCustomObject2DImages(i); ++k) {
+            ZDIB dib;
+            CString name;
+            if (store.GetCustomObject2DImage(dib, i, k, name))
+                writer.WriteCel(dib, name);
+        }
+    for (int i = 0; i < store.GetNumCustomSkies(); ++i)
+        for (int k = 0; k < store.GetNumCustomSkyImages(); ++k) {
+            ZDIB dib;
+            CString name;
+            if (store.GetCustomSkyImage(dib, i, k, name))
+                writer.WriteCel(dib, name);
+        }
+    for (int i = 0; i < store.GetNumCustomHorizons(); ++i)
+        for (int k = 0; k < store.GetNumCustomHorizonImages(); ++k) {
+            ZDIB dib;
+            CString name;
+            if (store.GetCustomHorizonImage(dib, i, k, name))
+                writer.WriteCel(dib, name);
+        }
+    for (int i = 0; i < store.GetNumCustomSounds(); ++i) {
+        ZByteBuffer* sound = nullptr;
+        CString name;
+        if (store.GetCustomSound(sound, i, name)) {
+            std::unique_ptr<ZByteBuffer> owned(sound);
+            writer.WriteSound(*owned, name);
+        }
+    }
+}
+
+ConversionResult ConvertCourse(ECourseStoreManagerKelm& store, const std::string& destination, int codingIndex)
+{
+    IStorage* temporary = nullptr;
+    try {
+        temporary = TKX_CreateStorageFile("", 0);
+    } catch (CException* e) {
+        return Failed("temporary file", e);
+    }
+    // The writer holds the temporary file; when it goes, the file goes.
+    auto writer = std::make_unique<EFileCourse>(temporary);
+    temporary->Release();
+    SetWriterCoding(*writer, codingIndex);
+    try {
+        WriteConvertedCourseData(store, *writer);
+        Commit(writer->GetRoot());
+    } catch (CException* e) {
+        return Failed("write", e);
+    }
+
+    IStorage* target = nullptr;
+    try {
+        target = TKX_CreateStorageFile(destination.c_str(), STGM_TRANSACTED);
+    } catch (CException* e) {
+        return Failed("destination", e);
+    }
+    const HRESULT copied = writer->GetRoot()->CopyTo(0, nullptr, nullptr, target);
+    if (FAILED(copied)) {
+        target->Release();  // uncommitted: the destination is not written
+        ECourseFileException e(destination.c_str(), "");
+        if (copied == STG_E_MEDIUMFULL)
+            e.m_strMessage = "Disk is Full, operation failed.";
+        else
+            e.m_strMessage.Format("Error <0x%x>: Failed to Complete Copy", static_cast<unsigned>(copied));
+        e.m_bAutoDelete = FALSE;
+        return Failed("copy", &e);
+    }
+    const HRESULT committed = target->Commit(STGC_DEFAULT);
+    target->Release();
+    if (FAILED(committed)) {
+        COleException e;
+        e.m_sc = committed;
+        e.m_bAutoDelete = FALSE;
+        return Failed("commit", &e);
+    }
+    ConversionResult r;
+    r.ok = true;
+    return r;
+}
+
+ConversionResult ConvertCourseFile(const std::string& source, const std::string& destination, int codingIndex)
+{
+    std::unique_ptr<ECourseStoreManagerKelm> store;
+    try {
+        store = std::make_unique<ECourseStoreManagerKelm>(ZFilePath(source.c_str(), TKX_BASE_NONE));
+    } catch (CException* e) {
+        return Failed("open", e);
+    }
+    return ConvertCourse(*store, destination, codingIndex);
+}
+
+}  // namespace tkx::test
