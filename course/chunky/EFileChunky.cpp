@@ -1,5 +1,5 @@
-// EFileChunky and EFileChunkyPlus: the older edition's chunk files. Every read is a seek to an
-// absolute offset and one read; every chunk header is checked against the file and its parent
+// EFileChunky and EFileChunkyPlus: the older edition's chunk files. Every read is one read at an
+// absolute offset; every chunk header is checked against the file and its parent
 // before anything it says is followed, so a damaged file reads as missing chunks.
 #include "course/chunky/EFileChunky.h"
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -80,13 +81,22 @@ void EFileChunky::Close()
 
 bool EFileChunky::ReadAt(uint64_t offset, void* buffer, DWORD size)
 {
-    if (!m_file || offset > static_cast<uint64_t>(LONG_MAX) || std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0) {
+    if (!m_file || offset > static_cast<uint64_t>(LONG_MAX)) {
         m_nLastError = kSeekFailed;
         return false;
     }
-    if (size != 0 && std::fread(buffer, 1, size, m_file) != size) {
-        m_nLastError = kShortRead;
-        return false;
+    // One positioned read: no seek of its own, and the stream's position is never used.
+    const int fd = ::fileno(m_file);
+    BYTE* to = static_cast<BYTE*>(buffer);
+    for (DWORD done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_nLastError = kShortRead;
+            return false;
+        }
+        done += static_cast<DWORD>(n);
     }
     return true;
 }
