@@ -2,6 +2,8 @@
 #include "course/terrain/EHeightGrid.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
 ESampleGrid::~ESampleGrid() { delete[] m_pSamples; }
@@ -37,26 +39,42 @@ bool EHeightGrid::SetSampleBytes(const BYTE* bytes, DWORD size)
 {
     if (static_cast<size_t>(size) != GetSampleCount() * 2)
         return false;
-    for (size_t i = 0, n = GetSampleCount(); i < n; ++i)
-        m_pSamples[i] = static_cast<WORD>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    WORD* samples = m_pSamples;
+    const size_t n = GetSampleCount();
+    // Stored little-endian: on such a host the bytes are the samples.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n != 0)
+            std::memcpy(samples, bytes, n * 2);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = static_cast<WORD>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
     ComputeExtent();
     return true;
 }
 
 void EHeightGrid::GetSampleBytes(BYTE* out) const
 {
-    for (size_t i = 0, n = GetSampleCount(); i < n; ++i) {
-        out[2 * i] = static_cast<BYTE>(m_pSamples[i] & 0xFF);
-        out[2 * i + 1] = static_cast<BYTE>(m_pSamples[i] >> 8);
+    const WORD* samples = m_pSamples;
+    const size_t n = GetSampleCount();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n != 0)
+            std::memcpy(out, samples, n * 2);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = static_cast<BYTE>(samples[i] & 0xFF);
+        out[2 * i + 1] = static_cast<BYTE>(samples[i] >> 8);
     }
 }
 
 void EHeightGrid::ComputeExtent()
 {
     WORD least = 65535, greatest = 0;
-    for (size_t i = 0, n = GetSampleCount(); i < n; ++i) {
-        least = std::min(least, m_pSamples[i]);
-        greatest = std::max(greatest, m_pSamples[i]);
+    const WORD* samples = m_pSamples;
+    for (size_t i = 0, n = samples ? GetSampleCount() : 0; i < n; ++i) {
+        least = std::min(least, samples[i]);
+        greatest = std::max(greatest, samples[i]);
     }
     m_nLeast = least;
     m_nGreatest = greatest;
