@@ -57,6 +57,35 @@ function(tkx_add_resources target list)
   target_link_libraries(${target} PRIVATE platform_base)
 endfunction()
 
+# User-interface resources from a resource source (platform/ui/resources/ResourceCompiler.h),
+# compiled at build time by tkx_rc into a table registered like the list's:
+#
+#   tkx_add_ui_resources(<target> <source file>)
+#
+# Every file in the source's folder is a dependency (its icons and bitmaps among them).
+function(tkx_add_ui_resources target source)
+  get_filename_component(source ${source} ABSOLUTE)
+  get_filename_component(folder ${source} DIRECTORY)
+  if(NOT TARGET tkx_rc)
+    add_executable(tkx_rc ${PROJECT_SOURCE_DIR}/platform/ui/resources/tool/ResourceCompilerMain.cc)
+    target_link_libraries(tkx_rc PRIVATE platform_ui)
+    target_compile_options(tkx_rc PRIVATE ${TKX_WARNINGS})
+    if(TKX_FUZZ_BUILD)
+      target_link_options(tkx_rc PRIVATE ${TKX_SAN_FLAGS})
+    endif()
+  endif()
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+  string(MAKE_C_IDENTIFIER "${target}" name)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_ui_resources.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND tkx_rc ${source} ${out}
+    DEPENDS ${inputs} tkx_rc
+    COMMENT "User-interface resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_link_libraries(${target} PRIVATE platform_base)
+endfunction()
+
 # Script mode: writes the source for one list.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TKX_RES_LIST)
   tkx_read_resource_list(${TKX_RES_LIST} types names files)

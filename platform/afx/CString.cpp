@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/Resources.h"
+
 namespace {
 
 const char kWhiteSpace[] = " \t\n\v\f\r";
@@ -359,3 +361,22 @@ bool operator<=(const char* a, const CString& b) { return b.Compare(a) >= 0; }
 bool operator>=(const CString& a, const CString& b) { return a.Compare(b) >= 0; }
 bool operator>=(const CString& a, const char* b) { return a.Compare(b) >= 0; }
 bool operator>=(const char* a, const CString& b) { return b.Compare(a) <= 0; }
+
+BOOL CString::LoadString(UINT id)
+{
+    if (id == 0 || id > 0xFFFF)
+        return FALSE;
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCE(id), RT_STRING);
+    if (!found)
+        return FALSE;
+    const char* text = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const DWORD size = SizeofResource(nullptr, found);
+    if (!text || size == 0)
+        return FALSE;
+    const void* zero = std::memchr(text, 0, size);
+    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : size;
+    if (length == 0)
+        return FALSE;
+    m_str.assign(text, length);
+    return TRUE;
+}

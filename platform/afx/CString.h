@@ -92,6 +92,10 @@ public:
     void Format(const char* format, ...);
     void FormatV(const char* format, va_list args);
 
+    // The string resource `id` of the program's module (its text up to the first zero);
+    // FALSE, leaving the string as it was, when there is none or it is empty.
+    BOOL LoadString(UINT id);
+
     // Direct buffer access: the buffer holds at least minLength characters and a zero;
     // ReleaseBuffer(-1) takes the length up to the first zero.
     char* GetBuffer(int minLength);

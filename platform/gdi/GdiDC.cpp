@@ -101,6 +101,20 @@ HDC CreateDCOnBitmap(HBITMAP bitmap)
     return AsHDC(NewDC(DC::Type::Surface, b));
 }
 
+BOOL SetWindowDCGeometry(HDC hdc, POINT origin, const RECT* visible, size_t count)
+{
+    TKX_GDI_LOCK;
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->type != DC::Type::Surface || (count > 0 && !visible))
+        return FALSE;
+    dc->origin = origin;
+    if (visible)
+        dc->system = CanonicalRects(std::vector<RECT>(visible, visible + count));
+    else
+        dc->system.reset();
+    return TRUE;
+}
+
 }  // namespace tkx::gdi
 
 HDC CreateCompatibleDC(HDC dc)
@@ -370,8 +384,11 @@ BOOL LPtoDP(HDC hdc, LPPOINT points, int count)
     DC* dc = FindDC(hdc);
     if (!dc || (count > 0 && !points))
         return FALSE;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         points[i] = dc->ToDevice(points[i].x, points[i].y);
+        points[i].x -= dc->origin.x;
+        points[i].y -= dc->origin.y;
+    }
     return TRUE;
 }
 

@@ -158,7 +158,7 @@ struct DCState {
     POINT viewportOrg{0, 0};
     POINT windowOrg{0, 0};
     POINT position{0, 0};
-    std::optional<std::vector<RECT>> clip;  // device coordinates; none: the whole surface
+    std::optional<std::vector<RECT>> clip;  // target coordinates; none: the whole surface
 };
 
 struct DC : Object {
@@ -168,15 +168,20 @@ struct DC : Object {
     DCState s;
     std::vector<DCState> saved;
     Bitmap* surface = nullptr;  // the fixed target of surface DCs
+    // A window DC's place in its bitmap: device coordinates start at `origin`, and drawing
+    // stays within `system` (bitmap coordinates), whatever the DC's own clipping says.
+    POINT origin{0, 0};
+    std::optional<std::vector<RECT>> system;
     // What the DC draws on: the selected bitmap, the screen, or the fixed bitmap.
     Bitmap* Target() const;
-    // Logical to device coordinates.
+    // Logical to device coordinates (of the target bitmap).
     POINT ToDevice(int x, int y) const
     {
-        return POINT{x - s.windowOrg.x + s.viewportOrg.x, y - s.windowOrg.y + s.viewportOrg.y};
+        return POINT{x - s.windowOrg.x + s.viewportOrg.x + origin.x, y - s.windowOrg.y + s.viewportOrg.y + origin.y};
     }
     RECT ToDevice(const RECT& r) const;
-    // The rectangles drawing may touch: the clip region within the surface.
+    // The rectangles drawing may touch: the clip region within the surface (and within the
+    // system region of a window DC).
     std::vector<RECT> Visible() const;
 };
 

@@ -551,14 +551,16 @@ std::vector<RECT> DC::Visible() const
     RECT bounds{0, 0, t->width, t->height};
     if (!s.clip) {
         out.push_back(bounds);
-        return out;
+    } else {
+        for (const RECT& r : *s.clip) {
+            RECT c{std::max(r.left, bounds.left), std::max(r.top, bounds.top), std::min(r.right, bounds.right),
+                   std::min(r.bottom, bounds.bottom)};
+            if (c.left < c.right && c.top < c.bottom)
+                out.push_back(c);
+        }
     }
-    for (const RECT& r : *s.clip) {
-        RECT c{std::max(r.left, bounds.left), std::max(r.top, bounds.top), std::min(r.right, bounds.right),
-               std::min(r.bottom, bounds.bottom)};
-        if (c.left < c.right && c.top < c.bottom)
-            out.push_back(c);
-    }
+    if (system)
+        out = CombineRects(out, *system, RGN_AND);
     return out;
 }
 

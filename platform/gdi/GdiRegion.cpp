@@ -291,7 +291,11 @@ int SelectClipRgn(HDC hdc, HRGN region)
     Region* r = FindRegion(region);
     if (!r)
         return ERROR;
-    dc->s.clip = r->rects;
+    // Region coordinates count from the DC's origin (a window DC's client area).
+    std::vector<RECT> rects = r->rects;
+    for (RECT& rc : rects)
+        rc = RECT{rc.left + dc->origin.x, rc.top + dc->origin.y, rc.right + dc->origin.x, rc.bottom + dc->origin.y};
+    dc->s.clip = rects;
     return r->Complexity();
 }
 
@@ -305,6 +309,8 @@ int GetClipRgn(HDC hdc, HRGN region)
     if (!dc->s.clip)
         return 0;
     r->rects = *dc->s.clip;
+    for (RECT& rc : r->rects)
+        rc = RECT{rc.left - dc->origin.x, rc.top - dc->origin.y, rc.right - dc->origin.x, rc.bottom - dc->origin.y};
     return 1;
 }
 

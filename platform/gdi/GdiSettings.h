@@ -36,5 +36,10 @@ unsigned SysColorChangeBroadcasts();
 // A DC that draws onto the given bitmap for as long as both live (a window's backing buffer);
 // its bitmap cannot be replaced with SelectObject. Deleted with DeleteDC.
 HDC CreateDCOnBitmap(HBITMAP bitmap);
+// Makes a DC on a bitmap a window's DC: its device coordinates start at `origin` of the bitmap
+// (the window's client area), and it draws only on the `count` rectangles of `visible` (bitmap
+// coordinates; null: anywhere), which its own clip region narrows but never widens. Clip
+// regions it is given count from the origin. FALSE for another kind of DC.
+BOOL SetWindowDCGeometry(HDC dc, POINT origin, const RECT* visible, size_t count);
 
 }  // namespace tkx::gdi

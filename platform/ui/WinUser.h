@@ -1,8 +1,13 @@
-// Message boxes: their styles and button results; headless, each is answered at once with the
-// configured answer (UiHooks.h) or its default button, and its text goes to standard error.
+// The window system in one include (windows, messages, painting, menus, controls, dialogs),
+// and message boxes: their styles and button results. In a run without a user a message box
+// takes the scripted answer (harness, UiHooks.h) or its default button, and its caption, text
+// and answer go to standard error.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/ui/controls/WinControls.h"
+#include "platform/ui/core/WinUserApi.h"
+#include "platform/ui/dialogs/WinDialogs.h"
 
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
@@ -28,16 +33,10 @@
 #define MB_ICONMASK 0x000000F0u
 #define MB_DEFMASK 0x00000F00u
 
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-
+// The box is owned by `owner`'s top-level window, which is disabled while it runs; the result
+// is the button chosen (IDOK, IDYES, ...).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define MessageBox MessageBoxA
 
-// The framework's message box, captioned with the program's name.
+// The framework's message box, captioned with the program's name, owned by the active window.
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
