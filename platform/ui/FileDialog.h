@@ -1,5 +1,5 @@
-// The common open and save file dialog (CFileDialog). Headless it ends at once with the
-// configured answer (UiHooks.h), cancelled when there is none; its request goes to standard error.
+// The common open and save file dialog (CFileDialog), a dialog of our own run modally; in a
+// run without a user it takes the scripted answer (harness, UiHooks.h), else it is cancelled.
 #pragma once
 
 #include "platform/afx/CString.h"

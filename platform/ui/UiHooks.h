@@ -1,5 +1,5 @@
 // Scripted answers for the dialogs of a run without a user: a file dialog and a message box
-// take the configured answer instead of waiting for one.
+// take the configured answer (after the harness's own script) instead of waiting for one.
 #pragma once
 
 #include <string>

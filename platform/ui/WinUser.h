@@ -1,7 +1,5 @@
-// The window system in one include (windows, messages, painting, menus, controls, dialogs),
-// and message boxes: their styles and button results. In a run without a user a message box
-// takes the scripted answer (harness, UiHooks.h) or its default button, and its caption, text
-// and answer go to standard error.
+// The window system in one include (windows, messages, painting, menus, controls, dialogs), and
+// message boxes: their styles and results (without a user: the scripted answer or the default button).
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -1,7 +1,5 @@
-// The headless back end: a virtual screen with no display. It keeps each top-level window's
-// presented pixels and place, composes screenshots of the visible windows, and echoes the
-// status of visible modeless dialogs to standard error so that a run without a screen shows
-// its progress.
+// The headless back end: a virtual screen keeping each top-level window's pixels and place, with
+// screenshots of the visible windows and the status echo of visible modeless dialogs.
 #pragma once
 
 #include <map>

@@ -1,6 +1,5 @@
 // The status echo of the headless back end: a visible modeless dialog's static texts and
-// progress positions as one line on standard error, rewritten in place on a terminal and one
-// line per change otherwise.
+// progress positions as one line on standard error (rewritten in place on a terminal).
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
 // The one interface between the window system and a screen: top-level windows' pixels, titles,
-// cursor, visibility, iconic state and stacking go out; the screen size, the key state and input
-// (through platform/ui/core/UiInput.h) come in. The headless back end is the default.
+// cursor, visibility and stacking go out; the screen size, key state and input come in.
 #pragma once
 
 #include <memory>

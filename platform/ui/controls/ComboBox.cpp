@@ -1,6 +1,5 @@
-// The combo box ("COMBOBOX"): a drop-down list, a drop-down with an edit, or a simple combo
-// with its list always shown; items, selection, dropping the list, the keyboard, and the CB_
-// messages.
+// The combo box ("COMBOBOX"): drop-down list, drop-down with an edit, or simple; items,
+// selection, the dropped list, the keyboard and the CB_ messages.
 #include <algorithm>
 #include <cstring>
 
@@ -79,8 +78,11 @@ void Layout(HWND handle, ComboState* s)
 
 void ShowSelectionText(HWND handle, ComboState* s)
 {
+    const char* shown = (s->cur >= 0 && s->cur < static_cast<int>(s->items.size())) ? s->items[static_cast<size_t>(s->cur)].text.c_str() : "";
+    if (!s->edit)
+        EmitTrace(TraceEvent(TraceKind::Text, handle, shown));
     if (s->edit) {
-        const char* text = (s->cur >= 0 && s->cur < static_cast<int>(s->items.size())) ? s->items[static_cast<size_t>(s->cur)].text.c_str() : "";
+        const char* text = shown;
         SetWindowTextA(s->edit, text);
         SendMessageA(s->edit, EM_SETSEL, 0, -1);
     }

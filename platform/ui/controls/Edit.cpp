@@ -1,6 +1,5 @@
-// The edit control ("EDIT"): single-line and multi-line text with a caret and a selection,
-// typing, deleting, the cursor keys, mouse selection, cut, copy and paste (a clipboard of the
-// process), undo, limits, read-only and password modes, and the EM_ messages.
+// The edit control ("EDIT"): single- and multi-line text with caret and selection, editing keys,
+// mouse selection, cut, copy and paste, undo, limits, read-only and password modes, EM_ messages.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -201,8 +200,11 @@ void KeepCaretVisible(HWND handle, Window* w, EditState* s)
 void Changed(HWND handle, bool notify)
 {
     if (Window* w = W(handle))
-        if (auto* s = StateOf<EditState>(handle))
+        if (auto* s = StateOf<EditState>(handle)) {
             KeepCaretVisible(handle, w, s);
+            if (notify)  // the trace has the text as the edit shows it
+                EmitTrace(TraceEvent(TraceKind::Text, handle, Shown(w, s, w->text)));
+        }
     InvalidateRect(handle, nullptr, TRUE);
     if (notify) {
         NotifyParent(handle, EN_UPDATE);
@@ -535,7 +537,9 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_SETTEXT: {
-        DefWindowProcA(handle, message, wParam, lParam);
+        // Kept here rather than by DefWindowProc: the trace shows what the edit shows.
+        if (w)
+            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (w && s) {
             if (!Multi(w)) {
                 size_t cut = w->text.find_first_of("\r\n");

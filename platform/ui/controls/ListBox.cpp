@@ -1,6 +1,5 @@
-// The list box ("LISTBOX", and "ComboLBox", the dropped list of a combo box): items with
-// texts and data, sorted or in order, single or multiple selection, owner drawing, the
-// keyboard and the mouse, scrolling, and the LB_ messages.
+// The list box ("LISTBOX", and "ComboLBox", a combo box's dropped list): items, sorting,
+// single and multiple selection, owner drawing, keyboard, mouse, scrolling, LB_ messages.
 #include <algorithm>
 #include <cctype>
 #include <cstring>

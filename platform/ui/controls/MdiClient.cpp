@@ -1,6 +1,5 @@
-// The MDI client ("MDICLIENT"): the children of an MDI frame, their activation, maximising,
-// cascading and tiling, the list of open children in the frame's Window menu, and the frame's
-// and children's default procedures.
+// The MDI client ("MDICLIENT"): an MDI frame's children, their activation, maximising, cascading
+// and tiling, the Window menu's list of them, and the frame's and children's default procedures.
 #include <algorithm>
 #include <cstdio>
 

@@ -1,6 +1,5 @@
-// The status bar ("msctls_statusbar32"): panes with texts set by the caller (the message pane
-// "Ready", indicators), a simple mode, the size grip, and keeping itself at the bottom of its
-// parent. Every text change goes to the trace.
+// The status bar ("msctls_statusbar32"): panes with texts set by the caller, a simple mode, the
+// size grip, keeping to the bottom of its parent; every text change goes to the trace.
 #include <algorithm>
 #include <cstring>
 

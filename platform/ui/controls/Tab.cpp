@@ -1,6 +1,5 @@
-// The tab control ("SysTabControl32"): a row of tabs over a raised body, the selection changed
-// by the mouse or the arrow keys with TCN_SELCHANGING (which may refuse) and TCN_SELCHANGE,
-// and the TCM_ messages, TCM_ADJUSTRECT among them.
+// The tab control ("SysTabControl32"): tabs over a raised body, changed by mouse or arrow keys
+// with TCN_SELCHANGING (which may refuse) and TCN_SELCHANGE, and the TCM_ messages.
 #include <algorithm>
 #include <cstring>
 

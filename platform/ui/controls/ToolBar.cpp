@@ -1,6 +1,5 @@
-// The tool bar ("ToolbarWindow32"): buttons with images from bitmap strips, separators,
-// enabled, checked and pressed states, clicking into WM_COMMAND, tool tips, and keeping itself
-// at the top of its parent.
+// The tool bar ("ToolbarWindow32"): buttons with images from bitmap strips, separators, states,
+// clicks into WM_COMMAND, tool tips, keeping to the top of its parent.
 #include <algorithm>
 
 #include "platform/ui/controls/ControlsInternal.h"

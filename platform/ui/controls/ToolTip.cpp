@@ -1,6 +1,5 @@
-// Tool tips ("tooltips_class32"): tools (windows or rectangles of windows) with texts or texts
-// asked for (TTN_NEEDTEXT); the mouse relayed to it shows the tip after a delay on the platform
-// clock, and hides it when the mouse leaves or a button goes down.
+// Tool tips ("tooltips_class32"): tools with texts given or asked for (TTN_NEEDTEXT), shown after
+// a delay on the platform clock over the relayed mouse, hidden when it leaves or clicks.
 #include <algorithm>
 #include <cstring>
 

@@ -1,6 +1,5 @@
-// The default window procedure: window text, the frame (size, painting, hit testing, clicks
-// on its buttons and menu bar), background erasing, closing, system commands, activation,
-// cursors, control colours, and moving or sizing a window by its frame.
+// The default window procedure: text, the frame (size, painting, hit testing, its buttons and
+// menu bar), erasing, closing, system commands, activation, cursors, colours, moving, sizing.
 #include <algorithm>
 #include <cctype>
 #include <cstring>

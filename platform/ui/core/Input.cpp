@@ -1,6 +1,5 @@
-// Input: mouse, keys, characters and drops as back ends deliver them, turned into window
-// messages when taken from the queue (hit testing, mouse activation, cursors, double clicks);
-// the two key-state tables, the cursor position and the windows under a point.
+// Input as back ends deliver it, turned into window messages when taken from the queue (hit
+// testing, mouse activation, cursors, double clicks); the key-state tables; windows under a point.
 #include <algorithm>
 #include <cstdlib>
 

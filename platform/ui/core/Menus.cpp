@@ -1,6 +1,5 @@
-// Menus: menu objects and their items, menus built from templates, the menu bar drawn in a
-// window's frame, popup-menu windows, and the menu loop (keyboard and mouse) that chooses a
-// command, with WM_INITMENU, WM_INITMENUPOPUP and WM_MENUSELECT on the way.
+// Menus: menu objects, menus from templates, the menu bar in a frame, popup-menu windows, and the
+// menu loop that chooses a command by keyboard or mouse (WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT).
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -730,9 +729,12 @@ UINT RunTracker(Tracker& t)
                 continue;
             }
             HWND asked = t.levels.empty() ? t.owner : t.levels.back().window;
-            if (!AskModalAnswerer(asked) || t.done)
-                break;
-            continue;
+            if (AskModalAnswerer(asked) && !t.done)
+                continue;
+            // A popup menu nobody answers is dismissed; a menu bar simply runs out of input.
+            if (!t.done && !t.bar)
+                ReportUnanswered(t.owner, "[menu] no answer, the popup menu is dismissed");
+            break;
         }
         if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));

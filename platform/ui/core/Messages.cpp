@@ -255,16 +255,30 @@ LRESULT DispatchMessageA(const MSG* msg)
     if (!msg)
         return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
+        // A timer procedure is guarded as a window procedure is.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         UiState& s = State();
         ++s.deliveryDepth;
+        bool failed = false, silent = false;
+        std::string text;
         try {
             proc(msg->hwnd, WM_TIMER, msg->wParam, timeGetTime());
         } catch (CException* e) {
+            failed = true;
+            silent = e->IsKindOf(RUNTIME_CLASS(CUserException));
+            char buffer[512] = {};
+            text = e->GetErrorMessage(buffer, sizeof buffer) && buffer[0] ? buffer : "An unexpected error occurred.";
             e->Delete();
-        } catch (const std::exception&) {
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            text = "Out of memory.";
+        } catch (const std::exception& e) {
+            failed = true;
+            text = e.what();
         }
         --s.deliveryDepth;
+        if (failed)
+            ReportDispatchException(msg->hwnd, WM_TIMER, text, silent);
         CollectGarbage();
         return 0;
     }

@@ -1,6 +1,5 @@
-// The one modal loop of dialogs, message boxes, file dialogs and popup menus: disables the
-// owner, pumps messages until the modal window is done, re-enables the owner. In a run without
-// a user it takes the scripted answer, else the modal window's default.
+// The one modal loop of dialogs, message boxes, file dialogs and popup menus: the owner disabled,
+// messages pumped until the modal window is done; without a user, the scripted or default answer.
 #pragma once
 
 #include <functional>

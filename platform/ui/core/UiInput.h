@@ -1,6 +1,5 @@
-// Input as a back end (or the test harness) delivers it: mouse, keys, characters, closing,
-// moving and sizing top-level windows, dropped files. Input is queued and becomes window
-// messages when the program takes it from the queue; a disabled window never receives any.
+// Input as a back end (or the harness) delivers it: mouse, keys, characters, closing, moving, sizing,
+// dropped files; queued, it becomes window messages when taken, and never reaches a disabled window.
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -1,6 +1,6 @@
 // Plain in-memory descriptions of menus, accelerator tables, dialog templates, tool bars and
 // icons: the resource loader fills them, the window system builds its objects from them.
-//
+
 // For the resource loader (platform/ui/resources/): fill these structures from the compiled
 // resource bytes and hand them to the builders: CreateMenuFromTemplate, CreateAcceleratorTableA
 // and CreateIconFromImage at the end of this file, CreateDialogIndirectParamA and

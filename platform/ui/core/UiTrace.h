@@ -1,6 +1,5 @@
-// The window system's trace: every change a person could see (windows made, shown, moved,
-// retitled, enabled; static texts and progress positions; paints and presents; commands, boxes,
-// menus; exceptions caught by the dispatcher), handed to whoever listens (harness, status echo).
+// The window system's trace: every change a person could see, every paint and present, commands,
+// boxes, menus and caught exceptions, handed to whoever listens (harness, status echo).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,5 @@
-// The window system's Win32 calls: classes and windows, the window tree, showing, moving and
-// placement, text, focus, activation, capture, enabling, the message queue, timers, the key
-// state, system metrics, painting, scroll bars, menus, accelerators, cursors and icons.
+// The window system's Win32 calls: classes, windows and their tree, placement, text, focus, capture,
+// enabling, the message queue, timers, key state, metrics, painting, scroll bars, menus, accelerators.
 #pragma once
 
 #include "platform/ui/core/WinUserDefs.h"

@@ -1,6 +1,5 @@
-// The window system's Win32 vocabulary: window procedures, messages and their structures,
-// window, class and dialog styles, show and position flags, hit-test codes, system metrics,
-// menu flags, cursors, painting and scrolling records.
+// The window system's Win32 vocabulary: window procedures, messages and their structures, styles,
+// show and position flags, hit-test codes, system metrics, menu flags, cursors, painting and scrolling.
 #pragma once
 
 #include "platform/afx/Rect.h"

@@ -1,6 +1,5 @@
-// Inside the window system: window classes and windows behind the handles, the tree, the
-// queues, timers and key state, and the helpers that paint/, controls/, dialogs/, backend/ and
-// harness/ share. Only platform/ui includes this.
+// Inside the window system: classes and windows behind the handles, the queues, timers and key
+// state, and the helpers the parts of platform/ui share; only platform/ui includes this.
 #pragma once
 
 #include <deque>

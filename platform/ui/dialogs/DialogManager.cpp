@@ -1,6 +1,5 @@
-// The dialog manager: dialogs made from templates in dialog units, the dialog class and its
-// default procedure, modal running with the shared loop, keyboard navigation (tab order,
-// groups, default button, Enter, Escape, mnemonics) and the dialog-item helpers.
+// The dialog manager: dialogs from templates in dialog units, the dialog class and its procedure,
+// modal runs, keyboard navigation (tabs, groups, default button, Enter, Escape) and item helpers.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

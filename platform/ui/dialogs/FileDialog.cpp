@@ -1,7 +1,5 @@
-// Our own open and save file dialog (CFileDialog): a folder list with the files of the chosen
-// filter, a file-name box and the checks of the flags. In a run without a user it ends with the
-// scripted answer (harness, then UiHooks.h), cancelled when there is none, and its request goes
-// to standard error.
+// Our open and save file dialog (CFileDialog): a folder list of the filter's files, a name box and
+// the flags' checks; without a user the scripted answer (harness, UiHooks.h), else cancelled.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

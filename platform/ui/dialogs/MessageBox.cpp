@@ -1,11 +1,11 @@
-// Message boxes: a dialog with an icon, the text and a row of buttons, run through the modal
-// loop. In a run without a user the scripted answer (harness, then UiHooks.h) or else the
-// default button is taken, and the box's caption, text and answer go to standard error.
+// Message boxes: a dialog of icon, text and buttons run modally; without a user the scripted answer
+// (harness, UiHooks.h) or the default button, with caption, text and answer on standard error.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "platform/ui/WinUser.h"
+#include "platform/ui/app/WinAppServices.h"
 #include "platform/ui/controls/ControlsInternal.h"
 #include "platform/ui/core/ModalLoop.h"
 #include "platform/ui/dialogs/DialogsInternal.h"
@@ -200,5 +200,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT)
 {
-    return MessageBoxA(GetActiveWindow(), text, "KelmCourseConverter", type);
+    // Captioned with the application's name once it has one.
+    CWinAppServices* app = CWinAppServices::Current();
+    LPCSTR caption = (app && app->m_pszAppName && *app->m_pszAppName) ? app->m_pszAppName : "KelmCourseConverter";
+    return MessageBoxA(GetActiveWindow(), text, caption, type);
 }

@@ -1,6 +1,5 @@
-// Dialogs: creating them from in-memory templates in dialog units (modeless and modal), the
-// dialog manager (tab order, default button, Enter and Escape, mnemonics), and the dialog-item
-// helpers.
+// Dialogs: made from in-memory templates in dialog units (modeless and modal), the dialog manager
+// (tab order, default button, Enter and Escape, mnemonics), and the dialog-item helpers.
 #pragma once
 
 #include <string>

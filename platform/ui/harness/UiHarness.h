@@ -1,7 +1,5 @@
-// The test harness of the window system: a fresh headless screen, scripted answers for message
-// boxes, dialogs, file dialogs and popup menus, commands, keys, clicks and drops through the
-// real input path, and what a person would read off the screen (titles, menu states, status
-// text, a trace of every change and paint, screenshots).
+// The window system's test harness: a fresh headless screen, scripted answers, commands, keys, clicks
+// and drops through the real input path, and what the screen shows (titles, menus, status, trace).
 #pragma once
 
 #include <deque>

@@ -1,6 +1,5 @@
-// Painting: each top-level window's 32-bit backing buffer, window DCs clipped to what of a
-// window is visible, update regions, BeginPaint/EndPaint, UpdateWindow and RedrawWindow, and
-// presenting painted parts to the back end.
+// Painting: each top-level window's 32-bit backing buffer, window DCs clipped to what is visible,
+// update regions, BeginPaint/EndPaint, UpdateWindow, RedrawWindow, presenting to the back end.
 #include <algorithm>
 #include <map>
 

@@ -1,6 +1,5 @@
-// Statics, buttons and progress bars: a visible static whose text changes and a progress bar
-// whose position changes paint and present at once (no message loop), what they draw compared
-// with the same drawing made through our GDI, and clicking buttons.
+// Statics, buttons and progress bars: changed texts and positions paint and present at once,
+// their pixels compared with the same drawing through our GDI, and clicking buttons.
 #include <gtest/gtest.h>
 
 #include "platform/ui/WinUser.h"

@@ -1,6 +1,5 @@
-// Activation, focus and input: the messages of activation and focus changes, a disabled window
-// taking no focus, no mouse, key or dropped-file input, modal loops disabling their owner, and
-// the two key-state tables.
+// Activation, focus and input: their messages, a disabled window taking no focus, no mouse, key
+// or dropped-file input, modal loops disabling their owner, and the two key-state tables.
 #include <gtest/gtest.h>
 
 #include "platform/ui/WinUser.h"

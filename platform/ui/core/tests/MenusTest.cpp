@@ -1,6 +1,5 @@
-// Menus and accelerators: menu objects and templates, the menu bar in the frame, choosing by
-// keyboard and mouse with WM_INITMENUPOPUP first, disabled commands that never run (from the
-// menu, the harness or an accelerator), and popup menus answered by a script.
+// Menus and accelerators: menu objects and templates, the menu bar, choosing by keyboard and mouse,
+// disabled commands that never run (menu, harness, accelerator), and scripted popup menus.
 #include <gtest/gtest.h>
 
 #include "platform/ui/WinUser.h"

@@ -1,6 +1,5 @@
-// Dialogs from templates: pixel sizes from the fixed base units of the dialog font, controls,
-// init data, WM_INITDIALOG and the focus, modal runs disabling the owner, default button,
-// Enter, Escape and Tab, the answer of a run without a user, and the modeless status echo.
+// Dialogs from templates: pixel sizes from the dialog font's base units, controls and init data,
+// focus, modal runs, default button, Enter, Escape and Tab, unanswered runs, the status echo.
 #include <gtest/gtest.h>
 
 #include "platform/ui/WinUser.h"

@@ -1,6 +1,5 @@
-// Message boxes and our file dialog as real dialogs: buttons, default button, Enter and Escape,
-// the owner disabled while they run, the scripted and configured answers of a run without a
-// user, and the file dialog's folder list, file-name box and checks.
+// Message boxes and our file dialog as real dialogs: buttons, keys, the disabled owner, the scripted
+// and configured answers of a run without a user, and the file dialog's list and checks.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,6 +1,5 @@
-// Painting: update regions and BeginPaint, children clipped to where they are visible,
-// synchronous UpdateWindow, frames drawn by us, and screenshots composed from the presented
-// windows (exact pixels; PNG and BMP files read back by an independent reader).
+// Painting: update regions, children clipped to their visible part, synchronous UpdateWindow, our
+// frames, and screenshots of the presented windows (exact pixels; PNG and BMP read back).
 #include <gtest/gtest.h>
 
 #include <cstdio>

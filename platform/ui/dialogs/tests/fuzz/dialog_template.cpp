@@ -1,6 +1,5 @@
-// Fuzz target: dialog and menu templates of any content (as a damaged resource could give
-// them) are built into windows, shown, painted, driven by a few keys and destroyed without a
-// crash, a hang or a huge allocation.
+// Fuzz target: dialog and menu templates of any content (as a damaged resource could give them)
+// are built, shown, painted, driven by keys and destroyed without a crash, hang or huge allocation.
 #include <cstddef>
 #include <cstdint>
 #include <string>
