@@ -40,11 +40,19 @@ BOOL CException::GetErrorMessage(LPSTR buffer, UINT maxLength, UINT*)
     return FALSE;
 }
 
-int CException::ReportError(UINT, UINT)
+namespace {
+int (*errorReporter)(LPCSTR, UINT) = nullptr;
+}  // namespace
+
+void tkx::afx::SetErrorReporter(int (*reporter)(LPCSTR text, UINT type)) { errorReporter = reporter; }
+
+int CException::ReportError(UINT type, UINT)
 {
     char text[512];
-    if (!GetErrorMessage(text, sizeof text))
+    if (!GetErrorMessage(text, sizeof text) || !text[0])
         std::snprintf(text, sizeof text, "An unexpected %s occurred.", GetRuntimeClass()->m_lpszClassName);
+    if (errorReporter)
+        return errorReporter(text, type);
     std::fprintf(stderr, "%s\n", text);
     return 1;
 }

@@ -15,7 +15,8 @@ public:
     void Delete();
     // Writes the message (cut to `maxLength` bytes with the zero); FALSE when there is none.
     virtual BOOL GetErrorMessage(LPSTR buffer, UINT maxLength, UINT* helpContext = nullptr);
-    // No display here: the message goes to standard error. Returns 1 (OK).
+    // Shows the message to the user through the error reporter the window system installs (a
+    // message box with `type`), or on standard error without one; the button chosen.
     virtual int ReportError(UINT type = 0, UINT messageId = 0);
 
     BOOL m_bAutoDelete;
@@ -24,6 +25,11 @@ protected:
     // Copies `text` into the caller's buffer, cut to fit; TRUE when a buffer was given.
     static BOOL CopyMessage(const CString& text, LPSTR buffer, UINT maxLength);
 };
+
+namespace tkx::afx {
+// How ReportError shows a message: the window system's message box; null for standard error.
+void SetErrorReporter(int (*reporter)(LPCSTR text, UINT type));
+}  // namespace tkx::afx
 
 class CMemoryException : public CException {
     DECLARE_DYNAMIC(CMemoryException)

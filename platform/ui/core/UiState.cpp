@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/afx/Exceptions.h"
 #include "platform/gdi/GdiSettings.h"
+#include "platform/ui/WinUser.h"
 #include "platform/ui/backend/HeadlessBackend.h"
 #include "platform/ui/core/WindowInternal.h"
 
@@ -55,6 +57,8 @@ void EnsureStarted()
             RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         }
     });
+    // Reported exceptions reach the user in a message box from now on.
+    tkx::afx::SetErrorReporter([](LPCSTR text, UINT type) { return AfxMessageBox(text, type); });
     RegisterMenuClasses();
     RegisterControlClasses();
     RegisterDialogClasses();

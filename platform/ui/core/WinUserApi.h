@@ -41,6 +41,13 @@ inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int 
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 
+// WH_CBT only, for this thread (threadId 0 or the current thread); the latest hook runs first
+// and passes on with CallNextHookEx.
+HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+#define SetWindowsHookEx SetWindowsHookExA
+
 // ---- The window tree -----------------------------------------------------------------------
 HWND GetParent(HWND window);  // a child's parent, a pop-up's owner, else null
 HWND SetParent(HWND child, HWND newParent);

@@ -760,6 +760,19 @@ struct CREATESTRUCTA {
 typedef CREATESTRUCTA CREATESTRUCT;
 typedef CREATESTRUCTA* LPCREATESTRUCT;
 
+// Hooks: only the computer-based-training hook's window-creation call exists. It runs for each
+// new window before any message reaches it (the framework attaches its window objects there);
+// a non-zero answer fails the creation.
+TKX_DECLARE_HANDLE(HHOOK);
+typedef LRESULT (*HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_CBT 5
+#define HCBT_CREATEWND 3
+struct CBT_CREATEWNDA {
+    CREATESTRUCTA* lpcs;
+    HWND hwndInsertAfter;
+};
+typedef CBT_CREATEWNDA CBT_CREATEWND;
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;  // the background still needs erasing (WM_ERASEBKGND answered 0)

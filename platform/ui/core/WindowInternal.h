@@ -171,6 +171,12 @@ struct UiState {
     int modalDepth = 0;
     std::vector<HWND> modalWindows;  // the windows of the running modal loops, innermost last
     std::map<std::string, UINT> registeredMessages;
+    struct Hook {
+        HHOOK handle;
+        HOOKPROC proc;
+    };
+    std::vector<Hook> cbtHooks;  // latest first
+    uintptr_t nextHook = 0x7000;
 };
 
 UiState& State();
@@ -198,6 +204,8 @@ LRESULT Deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DeliverTo(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 // Frees windows destroyed while messages were being delivered, once none is.
 void CollectGarbage();
+// Runs the CBT hooks' HCBT_CREATEWND for a new window; non-zero fails the creation.
+LRESULT CallCreationHooks(HWND window, CREATESTRUCTA* cs);
 
 // Predefined class registration: controls/ and dialogs/ add theirs through this, called from
 // the window system's start.

@@ -215,6 +215,22 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
 
+    // The creation hook sees the window before any message does.
+    if (!State().cbtHooks.empty()) {
+        LRESULT refused = CallCreationHooks(self, &cs);
+        Window* again = Find(self);
+        if (refused || !again) {
+            if (again) {
+                Unlink(again);
+                again->life = Window::Life::Dead;
+                State().windows.erase(self);
+                State().graveyard.emplace_back(again);
+            }
+            CollectGarbage();
+            return nullptr;
+        }
+    }
+
     if (!child && (style & (WS_THICKFRAME | WS_CAPTION))) {
         MINMAXINFO mmi{};
         int fx = GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
