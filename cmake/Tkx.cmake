@@ -3,7 +3,8 @@
 #   tkx_add_library(<name> [DEPS <libs...>] [TEST_DEPS <libs...>])
 #
 # makes the static library <name> from every .cpp/.c below the calling folder (except those in
-# tests/ folders), with the project root as its include root ("platform/afx/CString.h").
+# tests/ folders, and in main/ folders, which hold a program's entry point), with the project
+# root as its include root ("platform/afx/CString.h").
 # Every tests/ folder below it becomes one GoogleTest executable (<name>_<sub>_tests), its cases
 # discovered by CTest. Every tests/fuzz/<target>.cpp is a libFuzzer target: the ordinary build
 # replays the inputs kept in tests/fuzz/<target>/ as a test; the clang fuzz tree (a test of its
@@ -29,6 +30,8 @@ function(tkx_add_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/tests/")
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" here "${CMAKE_CURRENT_SOURCE_DIR}")
+  list(FILTER srcs EXCLUDE REGEX "^${here}/(.*/)?main/")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     set(scope PUBLIC)

@@ -1,0 +1,29 @@
+// The converter's own resource ids: its dialogs, controls, commands and strings.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDR_MAINFRAME 128
+#define IDR_KMXTYPE 130
+#define IDD_PROGRESS 404
+#define IDD_PREFS_GENERAL 421
+#define IDC_COURSE_CODEC 1014
+#define IDC_PROMPT 1165
+#define IDC_PROGRESS 1166
+
+#define ID_APP_PREFERENCES 32775
+#define ID_TEST_IT 32777
+#define ID_SELECT_HOLE 32778
+#define ID_VIEW_RERENDER 32780
+#define ID_EXPORT_HEIGHT_MAPS 32786
+#define ID_FILE_SAVE_AS_PLAYABLE 32787
+#define ID_EXPORT_GFX 32789
+#define ID_DUMP_TEXTURE_USAGE 32790
+#define ID_DUMP_CATALOGS 32791
+
+#define IDS_OLE_INIT_FAILED 100
+#define IDS_INSTALL_KEY 226
+#define IDS_PROFILE_KEY 228
+#define IDS_NOT_A_COURSE 3011
+#define IDS_NO_HOLE_TERRAIN 3014
+#define IDS_NO_TXTROBJ 3020
+#define IDS_DISK_FULL 3021
