@@ -2,6 +2,8 @@
 // converter's order, then the commit, the copy into the destination and its commit.
 #include "CourseConversion.h"
 
+#include "course/writer/ECourseConversion.h"
+
 #include <memory>
 
 #include "course/info/ECourseCatalog.h"
@@ -25,9 +27,6 @@ namespace tkx::test {
 
 namespace {
 
-// {39137544-91CF-11D2-A5CC-00104BCD42C5}: the course star format.
-const GUID kCourseFormatId = {0x39137544, 0x91CF, 0x11D2, {0xA5, 0xCC, 0x00, 0x10, 0x4B, 0xCD, 0x42, 0xC5}};
-
 ConversionResult Failed(const char* step, CException* e)
 {
     ConversionResult r;
@@ -48,129 +47,23 @@ void Commit(IStorage* storage)
         AfxThrowOleException(hr);
 }
 
-// A course picture the conversion cannot go without.
-void NeedPicture(bool read, ECourseStoreManagerKelm& store, const char* what, const char* value)
-{
-    if (read)
-        return;
-    const CString path = store.GetCoursePath().GetFullPath();
-    TKX_ThrowCourseFileException(path, "The course file '%s' has no readable %s (\"%s\").", static_cast<const char*>(path), what,
-                                 value);
-}
-
 }  // namespace
 
-void SetWriterCoding(EFileCourse& writer, int codingIndex)
-{
-    static const DWORD codings[] = {EFileCourse::kCodingNone, EFileCourse::kCodingQDLg, EFileCourse::kCodingQDL1};
-    if (codingIndex < 0 || codingIndex > 2) {
-        TKX_LogError(1, &GUID_LogCourse, "CDocKelm::ConvertFileToHMOX: Unknown coding format!\n");
-        TKX_LogError(1, &GUID_LogINI, "ERROR: An unknown compression format was specified. Disabling compression.\n");
-        codingIndex = 0;
-    }
-    writer.m_dwCoding = codings[codingIndex];
-    writer.m_bCodeParts = writer.m_bCodeTerrain = codingIndex != 0;
-}
+void SetWriterCoding(EFileCourse& writer, int codingIndex) { ECourseSetWriterCoding(writer, codingIndex); }
 
 void WriteConvertedCourseData(ECourseStoreManagerKelm& store, EFileCourse& writer)
 {
-    EPartCourseInfo info;
-    store.GetCourseInfo(info);
-    writer.WriteGolfInfo(info);
-
-    ZVersionInfo version;
-    version.m_strNotice = "Course data converted from the older edition; rights remain with the course's designer.";
-    version.m_nFirstNumber = 277;
-    version.m_nSecondNumber = 8;
-    version.m_strDescription = "Corvane Heronmoor Open Course Star Format";
-    version.m_formatId = kCourseFormatId;
-    const HRESULT made = CoCreateGuid(&version.m_fileId);
-    if (FAILED(made))
-        AfxThrowOleException(made);
-    for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b)
-            version.m_extra[4 * i + b] = static_cast<BYTE>(info.m_nFileID >> (8 * b));
-    writer.WriteVersionInfo(version);
-
-    for (int kind : {EFileCourse::kCatalogObjects, EFileCourse::kCatalogTextures}) {
-        std::unique_ptr<ECourseCatalog> catalog(store.GetCatalog(kind));
-        writer.WriteCatalog(kind, *catalog);
-    }
-
-    ZDIB dib;
-    NeedPicture(store.GetCourseInfoBitmap(dib), store, "course information picture", "CrsInfoBitmap");
-    writer.WritePicture(EFileCourse::kPicturePreview, dib, 0);
-    NeedPicture(store.GetDesignerInfoBitmap(dib), store, "designer picture", "DsgnInfoBitmap");
-    writer.WritePicture(EFileCourse::kPictureDesigner, dib, 0);
-    ZDIB overhead;
-    NeedPicture(store.GetCourseOverheadBitmap(overhead), store, "course overhead picture", "Overhead_640");
-    writer.WritePicture(EFileCourse::kPictureCourseOverhead, overhead, 0);
-
-    EOverheadHolePoints points;
-    store.GetOverheadHolePoints(points);
-    writer.WriteOverheadHolePoints(points);
-
-    for (int hole = 1; hole <= info.m_nNumHoles; ++hole)
-        WriteConvertedHole(store, writer, hole);
-    if (store.HasCustomData())
-        WriteConvertedCustomData(store, writer);
+    ECourseWriteCourseData(store, writer, nullptr);
 }
 
 void WriteConvertedHole(ECourseStoreManagerKelm& store, EFileCourse& writer, int hole)
 {
-    ZDIB overhead;
-    store.GetHoleOverheadBitmap(hole, overhead);
-    writer.WritePicture(EFileCourse::kPictureHoleOverhead, overhead, hole);
-    EPartHole part;
-    store.GetHolePart(hole, part);
-    writer.SerializeOutCodedObject(hole, part);
-    EHoleTerrain terrain;
-    store.GetHoleTerrain(hole, terrain);
-    writer.SerializeOutCodedObject(hole, terrain);
+    ECourseWriteHole(store, writer, hole);
 }
 
 void WriteConvertedCustomData(ECourseStoreManagerKelm& store, EFileCourse& writer)
 {
-    // Each count is asked again after every item, as the store may change its mind.
-    for (int i = 0; i < store.GetNumCustomTerrains(); ++i) {
-        ZDIB dib;
-        CString name;
-        if (store.GetCustomTerrain(dib, i, name))
-            writer.WriteCel(dib, name);
-    }
-    for (int i = 0; i < store.GetNumCustomObjects2D(); ++i) {
-        ECustomObject2D object = store.GetCustomObject2D(i);
-        writer.WriteObject2D(object);
-    }
-    for (int i = 0; i < store.GetNumCustomObjects2D(); ++i)
-        for (int k = 0; k < store.GetNumCustomObject2DImages(i); ++k) {
-            ZDIB dib;
-            CString name;
-            if (store.GetCustomObject2DImage(dib, i, k, name))
-                writer.WriteCel(dib, name);
-        }
-    for (int i = 0; i < store.GetNumCustomSkies(); ++i)
-        for (int k = 0; k < store.GetNumCustomSkyImages(); ++k) {
-            ZDIB dib;
-            CString name;
-            if (store.GetCustomSkyImage(dib, i, k, name))
-                writer.WriteCel(dib, name);
-        }
-    for (int i = 0; i < store.GetNumCustomHorizons(); ++i)
-        for (int k = 0; k < store.GetNumCustomHorizonImages(); ++k) {
-            ZDIB dib;
-            CString name;
-            if (store.GetCustomHorizonImage(dib, i, k, name))
-                writer.WriteCel(dib, name);
-        }
-    for (int i = 0; i < store.GetNumCustomSounds(); ++i) {
-        ZByteBuffer* sound = nullptr;
-        CString name;
-        if (store.GetCustomSound(sound, i, name)) {
-            std::unique_ptr<ZByteBuffer> owned(sound);
-            writer.WriteSound(*owned, name);
-        }
-    }
+    ECourseWriteCustomData(store, writer, nullptr);
 }
 
 ConversionResult ConvertCourse(ECourseStoreManagerKelm& store, const std::string& destination, int codingIndex)
