@@ -1,11 +1,11 @@
-// The common open and save file dialog (CFileDialog), a dialog of our own run modally; in a
-// run without a user it takes the scripted answer (harness, UiHooks.h), else it is cancelled.
+// The common open and save file dialog (CFileDialog), a dialog of our own run modally, owned by
+// the parent's top-level window or the main window; in a run without a user it takes the
+// scripted answer (harness, UiHooks.h), else it is cancelled.
 #pragma once
 
 #include "platform/afx/CString.h"
 #include "platform/ui/WinUser.h"
-
-class CWnd;
+#include "platform/ui/mfc/Dialog.h"
 
 #define OFN_READONLY 0x00000001u
 #define OFN_OVERWRITEPROMPT 0x00000002u
@@ -31,18 +31,17 @@ struct OPENFILENAMEA {
     LPCSTR lpstrDefExt;
 };
 
-class CFileDialog {
+class CFileDialog : public CCommonDialog {
+    DECLARE_DYNAMIC(CFileDialog)
 public:
     // `filter` in the framework's form, "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*||".
     explicit CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension = nullptr, LPCSTR fileName = nullptr,
                          DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
                          CWnd* parent = nullptr);
-    virtual ~CFileDialog() = default;
-    CFileDialog(const CFileDialog&) = delete;
-    CFileDialog& operator=(const CFileDialog&) = delete;
+    ~CFileDialog() override = default;
 
     // IDOK with the chosen path in the file-name buffer, or IDCANCEL.
-    virtual INT_PTR DoModal();
+    INT_PTR DoModal() override;
 
     CString GetPathName() const;  // the chosen full path
     CString GetFileName() const;  // its name part (after the last separator)
@@ -54,5 +53,4 @@ protected:
     char m_szFileName[MAX_PATH];
     CString m_strFilter;  // the filter with '|' turned into '\0'
     CString m_strDefExt;
-    CWnd* m_pParentWnd;
 };

@@ -546,8 +546,7 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
                 if (cut != std::string::npos)
                     w->text.resize(cut);
             }
-            if (w->text.size() > s->limit)
-                w->text.resize(s->limit);
+            // The limit bounds what the user types, not the text a program sets.
             s->anchor = s->caret = 0;
             s->firstChar = 0;
             s->firstLine = 0;

@@ -350,9 +350,11 @@ tkx::ui::DialogTemplate MakeTemplate(const Session& s, bool open)
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
+
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension, LPCSTR fileName, DWORD flags, LPCSTR filter,
                          CWnd* parent)
-    : m_ofn{}, m_bOpenFileDialog(openFileDialog), m_szFileName{}, m_strDefExt(defaultExtension), m_pParentWnd(parent)
+    : CCommonDialog(parent), m_ofn{}, m_bOpenFileDialog(openFileDialog), m_szFileName{}, m_strDefExt(defaultExtension)
 {
     if (fileName)
         std::snprintf(m_szFileName, sizeof m_szFileName, "%s", fileName);
@@ -386,7 +388,11 @@ INT_PTR CFileDialog::DoModal()
     s.folder = folder;
 
     tkx::ui::DialogTemplate t = MakeTemplate(s, m_bOpenFileDialog != 0);
-    HWND owner = m_ofn.hwndOwner ? m_ofn.hwndOwner : GetActiveWindow();
+    // The owner: the one set in m_ofn, else the parent's (or the main window's) top-level
+    // window, else the active window.
+    HWND owner = m_ofn.hwndOwner ? m_ofn.hwndOwner : tkx::mfc::SafeOwner(m_pParentWnd);
+    if (!owner)
+        owner = ::GetActiveWindow();
     Window* o = Find(owner);
     HWND top = o ? TopLevelOf(o)->handle : nullptr;
     HWND dialog = CreateDialogIndirectParamA(nullptr, &t, top, FileDialogProc, reinterpret_cast<LPARAM>(&s));
@@ -411,7 +417,7 @@ INT_PTR CFileDialog::DoModal()
                      r == IDOK ? "OK" : "Cancel");
         if (!configured)
             tkx::ui::ReportUnanswered(dialog, "[file dialog] " + s.title, false);
-        EndDialog(dialog, r);
+        ::EndDialog(dialog, r);
         return true;
     });
     return result == IDOK ? IDOK : IDCANCEL;

@@ -83,6 +83,8 @@ TEST_F(TextAndLists, AnEditTakesTypingAndItsEditingKeys)
     ui.Type("12345678");
     EXPECT_EQ(Text(e), "123456");
     EXPECT_GE(Notes(100, EN_MAXTEXT), 1u);
+    SetWindowTextA(e, "set by the program");  // the limit is the user's only
+    EXPECT_EQ(Text(e), "set by the program");
     HWND n = Make("EDIT", WS_BORDER | ES_NUMBER, RECT{10, 40, 110, 60}, 101);
     SetFocus(n);
     unsigned beeps = ui.Beeps();
