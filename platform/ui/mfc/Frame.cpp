@@ -38,7 +38,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
-    ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipText)
+    // Tips of every button of the frame's bars.
+    {WM_NOTIFY, static_cast<UINT>(TTN_NEEDTEXTA), 0, 0xFFFF, &tkx::mfc::NotifyThunk<&ThisClass::OnToolTipText>},
 END_MESSAGE_MAP()
 
 BOOL AfxExtractSubString(CString& out, LPCSTR full, int index, char separator)
@@ -516,7 +517,11 @@ BOOL CFrameWnd::OnBarCheck(UINT id)
 
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* ui)
 {
+    // A document frame shows the bars of the frame around it.
     CControlBar* bar = GetControlBar(ui->m_nID);
+    CFrameWnd* top = GetTopLevelFrame();
+    if (!bar && top && top != this)
+        bar = top->GetControlBar(ui->m_nID);
     if (!bar) {
         ui->ContinueRouting();
         return;

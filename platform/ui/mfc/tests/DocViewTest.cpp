@@ -207,7 +207,7 @@ TEST_F(DocViewTest, OpeningSwapsMenusListsWindowsAndTitlesTheFrames)
     // A second window on a document numbers both.
     ASSERT_TRUE(ui.Command(main, ID_WINDOW_NEW));
     EXPECT_EQ(Children(), 3);
-    EXPECT_EQ(ui.Title(frame->MDIGetActive()->m_hWnd), "b.note:2");
+    EXPECT_EQ(tkx::ui::UiHarness::Text(frame->MDIGetActive()->m_hWnd), "b.note:2");
     EXPECT_EQ(ui.Title(main), "Notes - b.note");
 
     // Maximised, the child's title joins the frame's.
