@@ -153,6 +153,9 @@ BOOL UpdateRangeThunk(CCmdTarget* target, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& 
 // The handler gets the id and answers whether it handled the command.
 #define ON_COMMAND_EX(id, memberFxn) \
     {TKX_WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), &tkx::afx::CommandExThunk<&ThisClass::memberFxn>},
+// A range whose handler gets the id and answers whether it handled the command.
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn) \
+    {TKX_WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), &tkx::afx::CommandExThunk<&ThisClass::memberFxn>},
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
     {TKX_WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), &tkx::afx::CommandRangeThunk<&ThisClass::memberFxn>},
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                             \

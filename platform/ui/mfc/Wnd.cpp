@@ -64,6 +64,24 @@ LRESULT CreationHookProc(int code, WPARAM wParam, LPARAM lParam)
 
 namespace tkx::mfc {
 
+CWnd* HookWindowCreate(CWnd* wnd)
+{
+    WindowMaps& m = Maps();
+    if (!m.hook)
+        m.hook = ::SetWindowsHookExA(WH_CBT, &CreationHookProc, nullptr, 0);
+    CWnd* outer = m.creating;
+    m.creating = wnd;
+    return outer;
+}
+
+bool UnhookWindowCreate(CWnd* outer)
+{
+    WindowMaps& m = Maps();
+    bool hooked = m.creating == nullptr;
+    m.creating = outer;
+    return hooked;
+}
+
 CWnd* WndFromHandle(HWND window) { return CWnd::FromHandle(window); }
 CDC* DCFromHandle(HDC dc) { return CDC::FromHandle(dc); }
 CMenu* MenuFromHandle(HMENU menu) { return CMenu::FromHandle(menu); }
@@ -189,9 +207,10 @@ HWND CWnd::UnsubclassWindow()
 
 // ---- Creating and destroying ---------------------------------------------------------------
 
-BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*)
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void* context)
 {
-    return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, nullptr);
+    // The context (a CCreateContext of views) reaches OnCreate as the creation parameter.
+    return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, context);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
@@ -223,18 +242,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         PostNcDestroy();
         return FALSE;
     }
-    WindowMaps& m = Maps();
-    if (!m.hook)
-        m.hook = ::SetWindowsHookExA(WH_CBT, &CreationHookProc, nullptr, 0);
-    CWnd* outer = m.creating;
-    m.creating = this;
+    CWnd* outer = tkx::mfc::HookWindowCreate(this);
     HWND window = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                     cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    m.creating = outer;
+    bool hooked = tkx::mfc::UnhookWindowCreate(outer);
     if (!window) {
-        // The window was refused (WM_CREATE answered -1) or never made: this object holds nothing.
-        if (m_hWnd && !::IsWindow(m_hWnd))
-            Detach();
+        // Refused (WM_NCCREATE or WM_CREATE): WM_NCDESTROY has detached the object and called
+        // PostNcDestroy, which may have deleted it, so it is not touched again. Never made: the
+        // object is told as if its window had gone.
+        if (!hooked)
+            PostNcDestroy();
         return FALSE;
     }
     return m_hWnd == window;

@@ -363,6 +363,11 @@ namespace tkx::mfc {
 using WndProcExceptionHandler = LRESULT (*)(CException* e, const MSG* msg);
 void SetWndProcExceptionHandler(WndProcExceptionHandler handler);
 LRESULT DefaultWndProcException(CException* e, const MSG* msg);
+// Makes `wnd` the object of the next window created by another call than CWnd::CreateEx (an
+// MDI child made through its client); the previous one is handed back for UnhookWindowCreate,
+// which tells whether the window was attached.
+CWnd* HookWindowCreate(CWnd* wnd);
+bool UnhookWindowCreate(CWnd* outer);
 }  // namespace tkx::mfc
 
 // ---- Window DCs --------------------------------------------------------------------------

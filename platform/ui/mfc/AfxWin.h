@@ -1,0 +1,15 @@
+// The framework in one include: window objects, frames, control bars, views, documents,
+// templates, the document manager and the application object.
+#pragma once
+
+#include "platform/ui/mfc/ControlBars.h"
+#include "platform/ui/mfc/Doc.h"
+#include "platform/ui/mfc/DocManager.h"
+#include "platform/ui/mfc/DocTemplate.h"
+#include "platform/ui/mfc/Frame.h"
+#include "platform/ui/mfc/FrameDefs.h"
+#include "platform/ui/mfc/MdiFrame.h"
+#include "platform/ui/mfc/View.h"
+#include "platform/ui/mfc/WinApp.h"
+#include "platform/ui/mfc/Wnd.h"
+#include "platform/ui/mfc/WndClasses.h"
