@@ -566,8 +566,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format)
         int widest = 0;
         for (const Line& line : lines)
             widest = std::max(widest, LayoutWidth(face, line.text, nullptr, expand, tabWidth));
-        if (!(format & DT_WORDBREAK) || widest > boxWidth)
-            rect->right = rect->left + widest;
+        rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
     }

@@ -276,7 +276,12 @@ TEST(Text, CalcRectMeasuresTabsPrefixesBreaksAndLines)
         {"no prefix", "&File", DT_NOPREFIX, 400, width("&File"), 1},
         {"own line ends", "one\ntwo two\r\nthree", 0, 400, width("two two"), 3},
         {"single line keeps one line", "one\ntwo", DT_SINGLELINE, 400, width("onetwo"), 1},
-        {"word break", "aaa bbb ccc", DT_WORDBREAK, width("aaa bbb") + 1, width("aaa bbb") + 1, 2},
+        {"word break", "aaa bbb ccc", DT_WORDBREAK, width("aaa bbb") + 1, width("aaa bbb"), 2},
+        {"word break gives the widest line", "tee green fairway", DT_WORDBREAK, width("green fairway") - 1,
+         std::max(width("tee green"), width("fairway")), 2},
+        {"word break of a short text", "tee", DT_WORDBREAK, 400, width("tee"), 1},
+        {"word break with own line ends", "rough\nout of bounds", DT_WORDBREAK, width("out of") + 2,
+         std::max(width("rough"), std::max(width("out of"), width("bounds"))), 3},
         {"long word stays whole", "abcdefghij", DT_WORDBREAK, width("abc"), width("abcdefghij"), 1},
     };
     for (const Case& c : cases) {

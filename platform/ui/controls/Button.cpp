@@ -30,21 +30,17 @@ void Paint(HWND handle)
     auto* s = StateOf<ButtonState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     DWORD type = TypeOf(w);
     bool enabled = IsEnabledInTree(w);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(handle));
     if (type == BS_OWNERDRAW) {
         UINT state = (s->pushed ? ODS_SELECTED : 0u) | (s->focused ? ODS_FOCUS : 0u) | (enabled ? 0u : ODS_DISABLED);
         DRAWITEMSTRUCT dis{ODT_BUTTON, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE, state, handle, dc, rc, 0};
-        HWND parent = GetParent(handle);
-        if (parent)
-            SendMessageA(parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
+        SendOwnerMessage(handle, WM_DRAWITEM, w->id, &dis);
     } else if (IsPush(type) || (w->style & BS_PUSHLIKE)) {
         ControlColor(handle, dc, WM_CTLCOLORBTN);
         RECT face = rc;
@@ -122,8 +118,6 @@ void Paint(HWND handle)
             DrawFocusRect(dc, &f);
         }
     }
-    SelectObject(dc, oldFont);
-    EndPaint(handle, &ps);
 }
 
 // The auto radio buttons of the same group: from the group's first control to the next group.

@@ -36,18 +36,10 @@ DWORD Kind(Window* w) { return w->style & 3u; }
 bool List(Window* w) { return Kind(w) == CBS_DROPDOWNLIST; }
 bool Simple(Window* w) { return Kind(w) == CBS_SIMPLE; }
 
-int FontHeight(HWND handle)
+int ItemHeight(HWND handle, ComboState* s)
 {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, FontOf(handle));
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return std::max<int>(1, tm.tmHeight);
+    return s->itemHeight > 0 ? s->itemHeight : std::max(1, FontHeight(FontOf(handle))) + 2;
 }
-
-int ItemHeight(HWND handle, ComboState* s) { return s->itemHeight > 0 ? s->itemHeight : FontHeight(handle) + 2; }
 
 // The height of the closed combo box: the selection field inside its sunken edge.
 int FieldHeight(HWND handle, ComboState* s) { return ItemHeight(handle, s) + 6; }
@@ -170,14 +162,12 @@ void Paint(HWND handle)
     auto* s = StateOf<ComboState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     bool enabled = IsEnabledInTree(w);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(handle));
     if (!Simple(w)) {
         RECT button = ButtonRect(handle);
         DrawFrameControl(dc, &button, DFC_SCROLL,
@@ -190,44 +180,24 @@ void Paint(HWND handle)
             RECT inner = field;
             InflateRect(&inner, -1, -1);
             bool hot = s->focused && !s->dropped;
-            if (hot) {
-                FillRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
-                text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            }
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, enabled ? text : GetSysColor(COLOR_GRAYTEXT));
-            if (s->cur >= 0 && s->cur < static_cast<int>(s->items.size())) {
-                RECT tr = inner;
-                tr.left += 2;
-                DrawTextA(dc, s->items[static_cast<size_t>(s->cur)].text.c_str(), -1, &tr,
-                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            }
             if (hot)
-                DrawFocusRect(dc, &inner);
+                text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            SetBkMode(dc, TRANSPARENT);
+            const bool chosen = s->cur >= 0 && s->cur < static_cast<int>(s->items.size());
+            DrawListRow(dc, inner, chosen ? s->items[static_cast<size_t>(s->cur)].text.c_str() : nullptr, hot, hot,
+                        enabled ? text : GetSysColor(COLOR_GRAYTEXT), 0);
         }
     } else {
         FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
     }
-    SelectObject(dc, oldFont);
-    EndPaint(handle, &ps);
 }
 
 int FindItem(ComboState* s, int after, const char* text, bool exact)
 {
     if (!text)
         return CB_ERR;
-    int n = static_cast<int>(s->items.size());
-    std::string want = text;
-    int start = (after < -1 || after >= n) ? -1 : after;
-    for (int k = 1; k <= n; ++k) {
-        int i = (start + k) % n;
-        const std::string& t = s->items[static_cast<size_t>(i)].text;
-        bool hit = exact ? lstrcmpiA(t.c_str(), text) == 0
-                         : t.size() >= want.size() && lstrcmpiA(t.substr(0, want.size()).c_str(), text) == 0;
-        if (hit)
-            return i;
-    }
-    return CB_ERR;
+    return FindItemAfter(static_cast<int>(s->items.size()), after,
+                         [&](int i) { return ItemTextMatches(s->items[static_cast<size_t>(i)].text, text, exact); });
 }
 
 int Add(HWND handle, ComboState* s, int at, const char* text)
@@ -237,11 +207,8 @@ int Add(HWND handle, ComboState* s, int at, const char* text)
         return CB_ERRSPACE;
     std::string t = text ? text : "";
     int n = static_cast<int>(s->items.size());
-    if (at < 0 && (w->style & CBS_SORT)) {
-        at = 0;
-        while (at < n && lstrcmpiA(s->items[static_cast<size_t>(at)].text.c_str(), t.c_str()) <= 0)
-            ++at;
-    }
+    if (at < 0 && (w->style & CBS_SORT))
+        at = SortedIndex(n, t, [s](int i) -> const std::string& { return s->items[static_cast<size_t>(i)].text; });
     if (at < 0 || at > n)
         at = n;
     s->items.insert(s->items.begin() + at, ComboItem{t, 0});
@@ -532,8 +499,7 @@ LRESULT ComboProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETLBTEXT:
         if (!s || wParam >= s->items.size() || !lParam)
             return CB_ERR;
-        std::memcpy(reinterpret_cast<char*>(lParam), s->items[wParam].text.c_str(), s->items[wParam].text.size() + 1);
-        return static_cast<LRESULT>(s->items[wParam].text.size());
+        return CopyItemText(s->items[wParam].text, lParam);
     case CB_GETLBTEXTLEN:
         if (!s || wParam >= s->items.size())
             return CB_ERR;

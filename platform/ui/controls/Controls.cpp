@@ -1,6 +1,7 @@
 // What the controls share: fonts, colours from the parent, notifications, synchronous repaint,
 // state-dependent text, and the registration of every control class.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ui/controls/ControlsInternal.h"
 
@@ -12,6 +13,23 @@ HFONT FontOf(HWND handle)
     if (s && s->font)
         return s->font;
     return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+HFONT GuiFontOf(HWND handle)
+{
+    auto* s = StateOf<ControlState>(handle);
+    return (s && s->font) ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+int FontHeight(HFONT font)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return tm.tmHeight;
 }
 
 bool HandleFontMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -104,6 +122,59 @@ int TextWidth(HDC dc, const std::string& text)
     SIZE s{0, 0};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &s);
     return s.cx;
+}
+
+ControlPaint::ControlPaint(HWND handle, HFONT font) : handle_(handle)
+{
+    dc = BeginPaint(handle, &ps_);
+    if (!dc)
+        return;
+    GetClientRect(handle, &client);
+    if (font)
+        oldFont_ = SelectObject(dc, font);
+}
+
+ControlPaint::~ControlPaint()
+{
+    if (!dc)
+        return;
+    if (oldFont_)
+        SelectObject(dc, oldFont_);
+    EndPaint(handle_, &ps_);
+}
+
+void DrawListRow(HDC dc, const RECT& row, const char* text, bool selected, bool focus, COLORREF color, UINT format)
+{
+    if (selected)
+        FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, color);
+    if (text) {
+        RECT tr = row;
+        tr.left += 2;
+        DrawTextA(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | format);
+    }
+    if (focus)
+        DrawFocusRect(dc, &row);
+}
+
+bool ItemTextMatches(const std::string& item, const char* text, bool exact)
+{
+    if (exact)
+        return lstrcmpiA(item.c_str(), text) == 0;
+    const size_t n = std::strlen(text);
+    return item.size() >= n && lstrcmpiA(item.substr(0, n).c_str(), text) == 0;
+}
+
+LRESULT CopyItemText(const std::string& text, LPARAM buffer)
+{
+    std::memcpy(reinterpret_cast<char*>(buffer), text.c_str(), text.size() + 1);
+    return static_cast<LRESULT>(text.size());
+}
+
+void SendOwnerMessage(HWND handle, UINT message, WPARAM id, void* data)
+{
+    if (HWND parent = GetParent(handle))
+        SendMessageA(parent, message, id, reinterpret_cast<LPARAM>(data));
 }
 
 void RegisterControlClasses()

@@ -436,16 +436,14 @@ void Paint(HWND handle)
     auto* s = StateOf<EditState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle);
+    if (!paint)
         return;
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     bool enabled = IsEnabledInTree(w);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(handle));
     HBRUSH bg = ControlColor(handle, dc, (ReadOnly(w) || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
     COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
-    RECT rc;
-    GetClientRect(handle, &rc);
     if (bg)
         FillRect(dc, &rc, bg);
     RECT area = TextArea(handle, s);
@@ -491,8 +489,6 @@ void Paint(HWND handle)
         RECT caret{p.x, p.y, p.x + 1, p.y + lh};
         FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
-    SelectObject(dc, oldFont);
-    EndPaint(handle, &ps);
 }
 
 LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

@@ -41,13 +41,7 @@ int ItemHeight(HWND handle, ListState* s)
 {
     if (s->itemHeight > 0)
         return s->itemHeight;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, FontOf(handle));
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return std::max<int>(1, tm.tmHeight);
+    return std::max(1, FontHeight(FontOf(handle)));
 }
 
 int Visible(HWND handle, ListState* s)
@@ -96,8 +90,6 @@ void Refresh(HWND handle, ListState* s)
         InvalidateRect(handle, nullptr, TRUE);
 }
 
-int CompareNoCase(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()); }
-
 int Insert(HWND handle, ListState* s, int at, const char* text, ULONG_PTR data)
 {
     Window* w = Find(handle);
@@ -121,8 +113,7 @@ int Insert(HWND handle, ListState* s, int at, const char* text, ULONG_PTR data)
     if (OwnerDraw(w) && (w->style & LBS_OWNERDRAWVARIABLE)) {
         MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(w->id), static_cast<UINT>(at), 0,
                               static_cast<UINT>(ItemHeight(handle, s)), s->items[static_cast<size_t>(at)].data};
-        if (HWND parent = GetParent(handle))
-            SendMessageA(parent, WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mis));
+        SendOwnerMessage(handle, WM_MEASUREITEM, w->id, &mis);
     }
     Refresh(handle, s);
     return at;
@@ -132,36 +123,20 @@ int SortedPosition(Window* w, ListState* s, const char* text)
 {
     if (!Sorted(w) || !HasStrings(w))
         return -1;
-    std::string t = text ? text : "";
-    int n = static_cast<int>(s->items.size());
-    int i = 0;
-    while (i < n && CompareNoCase(s->items[static_cast<size_t>(i)].text, t) <= 0)
-        ++i;
-    return i;
+    return SortedIndex(static_cast<int>(s->items.size()), text ? text : "",
+                       [s](int i) -> const std::string& { return s->items[static_cast<size_t>(i)].text; });
 }
 
+// An item by its text; an owner-drawn list without strings compares the item data instead.
 int FindItem(Window* w, ListState* s, int after, const char* text, bool exact)
 {
     if (!text)
         return LB_ERR;
-    int n = static_cast<int>(s->items.size());
-    if (n == 0)
-        return LB_ERR;
-    std::string want = text;
-    int start = (after < -1 || after >= n) ? -1 : after;
-    for (int k = 1; k <= n; ++k) {
-        int i = (start + k) % n;
+    const bool strings = HasStrings(w);
+    return FindItemAfter(static_cast<int>(s->items.size()), after, [&](int i) {
         const Item& it = s->items[static_cast<size_t>(i)];
-        if (!HasStrings(w)) {
-            if (it.data == reinterpret_cast<ULONG_PTR>(text))
-                return i;
-            continue;
-        }
-        if (exact ? CompareNoCase(it.text, want) == 0
-                  : (it.text.size() >= want.size() && lstrcmpiA(it.text.substr(0, want.size()).c_str(), want.c_str()) == 0))
-            return i;
-    }
-    return LB_ERR;
+        return strings ? ItemTextMatches(it.text, text, exact) : it.data == reinterpret_cast<ULONG_PTR>(text);
+    });
 }
 
 void Notify(HWND handle, WORD code)
@@ -240,13 +215,11 @@ void Paint(HWND handle)
     auto* s = StateOf<ListState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(handle));
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     HBRUSH bg = ControlColor(handle, dc, WM_CTLCOLORLISTBOX);
     COLORREF text = GetTextColor(dc);
     bool enabled = IsEnabledInTree(w);
@@ -267,25 +240,12 @@ void Paint(HWND handle)
             DRAWITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(w->id), static_cast<UINT>(i), ODA_DRAWENTIRE,
                                (selected ? ODS_SELECTED : 0u) | (focus ? ODS_FOCUS : 0u) | (enabled ? 0u : ODS_DISABLED),
                                handle, dc, r, it.data};
-            if (HWND parent = GetParent(handle))
-                SendMessageA(parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
+            SendOwnerMessage(handle, WM_DRAWITEM, w->id, &dis);
             continue;
         }
-        if (selected) {
-            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        } else {
-            SetTextColor(dc, enabled ? text : GetSysColor(COLOR_GRAYTEXT));
-        }
-        RECT tr = r;
-        tr.left += 2;
-        DrawTextA(dc, it.text.c_str(), -1, &tr,
-                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((w->style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0u));
-        if (focus)
-            DrawFocusRect(dc, &r);
+        COLORREF color = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : enabled ? text : GetSysColor(COLOR_GRAYTEXT);
+        DrawListRow(dc, r, it.text.c_str(), selected, focus, color, (w->style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0u);
     }
-    SelectObject(dc, oldFont);
-    EndPaint(handle, &ps);
 }
 
 void Key(HWND handle, WPARAM vk)
@@ -353,8 +313,7 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         if (w && s && OwnerDraw(w) && (w->style & LBS_OWNERDRAWFIXED)) {
             MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(w->id), 0, 0, static_cast<UINT>(ItemHeight(handle, s)), 0};
-            if (HWND parent = GetParent(handle))
-                SendMessageA(parent, WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mis));
+            SendOwnerMessage(handle, WM_MEASUREITEM, w->id, &mis);
             if (mis.itemHeight > 0 && mis.itemHeight < 256)
                 s->itemHeight = static_cast<int>(mis.itemHeight);
         }
@@ -493,8 +452,7 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             s->caret = static_cast<int>(s->items.size()) - 1;
         if (w && OwnerDraw(w) && !HasStrings(w)) {
             DELETEITEMSTRUCT dis{ODT_LISTBOX, static_cast<UINT>(w->id), static_cast<UINT>(i), handle, item.data};
-            if (HWND parent = GetParent(handle))
-                SendMessageA(parent, WM_DELETEITEM, w->id, reinterpret_cast<LPARAM>(&dis));
+            SendOwnerMessage(handle, WM_DELETEITEM, w->id, &dis);
         }
         Refresh(handle, s);
         return static_cast<LRESULT>(s->items.size());
@@ -580,8 +538,7 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<ULONG_PTR*>(lParam) = s->items[wParam].data;
             return sizeof(ULONG_PTR);
         }
-        std::memcpy(reinterpret_cast<char*>(lParam), s->items[wParam].text.c_str(), s->items[wParam].text.size() + 1);
-        return static_cast<LRESULT>(s->items[wParam].text.size());
+        return CopyItemText(s->items[wParam].text, lParam);
     case LB_GETTEXTLEN:
         if (!s || !w || wParam >= s->items.size())
             return LB_ERR;

@@ -35,12 +35,11 @@ void Paint(HWND handle)
     auto* s = StateOf<ProgressState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle, nullptr);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     COLORREF back = s->back == CLR_INVALID ? GetSysColor(COLOR_3DFACE) : s->back;
     COLORREF bar = s->bar == CLR_INVALID ? GetSysColor(COLOR_HIGHLIGHT) : s->bar;
     HBRUSH backBrush = CreateSolidBrush(back);
@@ -80,7 +79,6 @@ void Paint(HWND handle)
         }
     }
     DeleteObject(barBrush);
-    EndPaint(handle, &ps);
 }
 
 LRESULT ProgressProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

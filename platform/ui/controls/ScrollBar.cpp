@@ -117,17 +117,14 @@ void PaintControl(HWND handle)
     auto* s = StateOf<ScrollControlState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle, nullptr);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    RECT rc = paint.client;
     if (w->style & (SBS_SIZEBOX | SBS_SIZEGRIP))
-        DrawFrameControl(dc, &rc, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        DrawFrameControl(paint.dc, &rc, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
     else
-        DrawScrollBar(dc, rc, (w->style & SBS_VERT) != 0, s->bar, IsEnabledInTree(w));
-    EndPaint(handle, &ps);
+        DrawScrollBar(paint.dc, rc, (w->style & SBS_VERT) != 0, s->bar, IsEnabledInTree(w));
 }
 
 LRESULT ScrollBarProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

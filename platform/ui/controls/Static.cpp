@@ -34,21 +34,17 @@ void Paint(HWND handle)
     auto* s = StateOf<StaticState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle, nullptr);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    RECT rc = paint.client;
     DWORD type = w->style & SS_TYPEMASK;
     bool enabled = IsEnabledInTree(w);
     if (type == SS_OWNERDRAW) {
         DRAWITEMSTRUCT dis{ODT_STATIC, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE,
                            enabled ? 0u : ODS_DISABLED, handle, dc, rc, 0};
-        HWND parent = GetParent(handle);
-        if (parent)
-            SendMessageA(parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
-        EndPaint(handle, &ps);
+        SendOwnerMessage(handle, WM_DRAWITEM, w->id, &dis);
         return;
     }
     HBRUSH background = ControlColor(handle, dc, WM_CTLCOLORSTATIC);
@@ -131,7 +127,6 @@ void Paint(HWND handle)
         break;
     }
     }
-    EndPaint(handle, &ps);
 }
 
 LRESULT StaticProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

@@ -23,21 +23,9 @@ struct StatusState : ControlState {
     int minHeight = 0;
 };
 
-HFONT Font(HWND handle)
-{
-    auto* s = StateOf<StatusState>(handle);
-    return (s && s->font) ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 int BarHeight(HWND handle, StatusState* s)
 {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Font(handle));
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return std::max<int>(s->minHeight, tm.tmHeight + 8);
+    return std::max(s->minHeight, FontHeight(GuiFontOf(handle)) + 8);
 }
 
 bool Grip(Window* w) { return (w->style & SBARS_SIZEGRIP) != 0; }
@@ -97,14 +85,12 @@ void Paint(HWND handle)
     auto* s = StateOf<StatusState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle, GuiFontOf(handle));
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
-    HGDIOBJ oldFont = SelectObject(dc, Font(handle));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     int count = s->simple ? 1 : static_cast<int>(s->panes.size());
@@ -119,8 +105,7 @@ void Paint(HWND handle)
         }
         if (p.flags & SBT_OWNERDRAW) {
             DRAWITEMSTRUCT dis{0, static_cast<UINT>(w->id), static_cast<UINT>(i), ODA_DRAWENTIRE, 0, handle, dc, r, p.data};
-            if (HWND parent = GetParent(handle))
-                SendMessageA(parent, WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&dis));
+            SendOwnerMessage(handle, WM_DRAWITEM, w->id, &dis);
             continue;
         }
         DrawPaneText(dc, p.text, r);
@@ -129,8 +114,6 @@ void Paint(HWND handle)
         RECT g{rc.right - GetSystemMetrics(SM_CXVSCROLL), rc.bottom - GetSystemMetrics(SM_CYHSCROLL), rc.right, rc.bottom};
         DrawFrameControl(dc, &g, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
     }
-    SelectObject(dc, oldFont);
-    EndPaint(handle, &ps);
 }
 
 LRESULT GetText(StatusState* s, const Pane& p, char* buffer)

@@ -23,24 +23,12 @@ struct TabState : ControlState {
     SIZE fixed{0, 0};
 };
 
-HFONT Font(HWND handle)
-{
-    auto* s = StateOf<TabState>(handle);
-    return (s && s->font) ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 int TabHeight(HWND handle)
 {
     auto* s = StateOf<TabState>(handle);
     if (s && s->fixed.cy > 0)
         return s->fixed.cy;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Font(handle));
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return tm.tmHeight + 6;
+    return FontHeight(GuiFontOf(handle)) + 6;
 }
 
 // The tabs lie in one row at the top, the selected one two pixels larger on each side.
@@ -48,7 +36,7 @@ std::vector<RECT> Layout(HWND handle, TabState* s)
 {
     std::vector<RECT> out;
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Font(handle));
+    HGDIOBJ old = SelectObject(dc, GuiFontOf(handle));
     int x = 2, h = TabHeight(handle);
     for (const TabItem& it : s->items) {
         int w = s->fixed.cx > 0 ? s->fixed.cx : std::max(40, TextWidth(dc, TextWithoutPrefix(it.text)) + 12);
@@ -83,18 +71,16 @@ void Paint(HWND handle)
     auto* s = StateOf<TabState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle, GuiFontOf(handle));
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
     int h = TabHeight(handle);
     RECT body{rc.left, rc.top + 2 + h, rc.right, rc.bottom};
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
     std::vector<RECT> tabs = Layout(handle, s);
-    HGDIOBJ oldFont = SelectObject(dc, Font(handle));
     SetBkMode(dc, TRANSPARENT);
     bool enabled = IsEnabledInTree(w);
     for (int pass = 0; pass < 2; ++pass)
@@ -118,8 +104,6 @@ void Paint(HWND handle)
                 DrawFocusRect(dc, &f);
             }
         }
-    SelectObject(dc, oldFont);
-    EndPaint(handle, &ps);
 }
 
 void FillItem(TabItem& it, const TCITEMA* in)

@@ -154,12 +154,11 @@ void Paint(HWND handle)
     auto* s = StateOf<ToolBarState>(handle);
     if (!w || !s)
         return;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    ControlPaint paint(handle, nullptr);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    const RECT rc = paint.client;
     FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
     if (!(w->style & CCS_NODIVIDER)) {
         RECT line{rc.left, rc.top, rc.right, rc.top + 2};
@@ -194,7 +193,6 @@ void Paint(HWND handle)
         int iy = r.top + (r.bottom - r.top - s->bitmap.cy) / 2 + (down ? 1 : 0);
         DrawImage(dc, s, b.image, ix, iy, enabled);
     }
-    EndPaint(handle, &ps);
 }
 
 void Click(HWND handle, ToolBarState* s, int index)

@@ -189,21 +189,18 @@ void Relay(HWND tip, TipState* s, const MSG* m)
 
 void Paint(HWND handle)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle, &ps);
-    if (!dc)
+    HFONT font = FontOf(handle);
+    ControlPaint paint(handle, font == GetStockObject(SYSTEM_FONT) ? static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)) : font);
+    if (!paint)
         return;
-    RECT rc;
-    GetClientRect(handle, &rc);
+    HDC dc = paint.dc;
+    RECT rc = paint.client;
     FillRect(dc, &rc, GetSysColorBrush(COLOR_INFOBK));
     FrameRect(dc, &rc, GetSysColorBrush(COLOR_INFOTEXT));
-    HGDIOBJ old = SelectObject(dc, FontOf(handle) == GetStockObject(SYSTEM_FONT) ? GetStockObject(DEFAULT_GUI_FONT) : FontOf(handle));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
     std::string text = tkx::ui::detail::Find(handle) ? tkx::ui::detail::Find(handle)->text : std::string();
     DrawTextA(dc, text.c_str(), -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-    SelectObject(dc, old);
-    EndPaint(handle, &ps);
 }
 
 LRESULT TipProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)

@@ -57,6 +57,27 @@ bool TakeTimer(MSG* out, bool remove, HWND filter)
     return false;
 }
 
+// Runs a window or timer procedure, catching what escapes it: true when something did, with
+// `text` saying what and `silent` for a CUserException (the user has been told already).
+template <class Call>
+bool Escaped(Call call, std::string& text, bool& silent)
+{
+    try {
+        call();
+        return false;
+    } catch (CException* e) {
+        silent = e->IsKindOf(RUNTIME_CLASS(CUserException));
+        char buffer[512] = {};
+        text = e->GetErrorMessage(buffer, sizeof buffer) && buffer[0] ? buffer : "An unexpected error occurred.";
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        text = "Out of memory.";
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
+    return true;
+}
+
 }  // namespace
 
 void NoteBeginPaint() { ++paintSerial; }
@@ -70,26 +91,11 @@ LRESULT Deliver(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
         TraceWindow(TraceKind::Command, w, std::string(), LOWORD(wParam));
     ++s.deliveryDepth;
     LRESULT result = 0;
-    bool failed = false, silent = false;
+    bool silent = false;
     std::string text;
-    try {
-        result = proc ? proc(self, message, wParam, lParam) : DefWindowProcA(self, message, wParam, lParam);
-    } catch (CException* e) {
-        failed = true;
-        silent = e->IsKindOf(RUNTIME_CLASS(CUserException));
-        char buffer[512] = {};
-        if (!e->GetErrorMessage(buffer, sizeof buffer) || !buffer[0])
-            text = "An unexpected error occurred.";
-        else
-            text = buffer;
-        e->Delete();
-    } catch (const std::bad_alloc&) {
-        failed = true;
-        text = "Out of memory.";
-    } catch (const std::exception& e) {
-        failed = true;
-        text = e.what();
-    }
+    const bool failed = Escaped(
+        [&] { result = proc ? proc(self, message, wParam, lParam) : DefWindowProcA(self, message, wParam, lParam); },
+        text, silent);
     --s.deliveryDepth;
     if (failed) {
         result = message == WM_CREATE ? -1 : 0;
@@ -259,23 +265,9 @@ LRESULT DispatchMessageA(const MSG* msg)
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         UiState& s = State();
         ++s.deliveryDepth;
-        bool failed = false, silent = false;
+        bool silent = false;
         std::string text;
-        try {
-            proc(msg->hwnd, WM_TIMER, msg->wParam, timeGetTime());
-        } catch (CException* e) {
-            failed = true;
-            silent = e->IsKindOf(RUNTIME_CLASS(CUserException));
-            char buffer[512] = {};
-            text = e->GetErrorMessage(buffer, sizeof buffer) && buffer[0] ? buffer : "An unexpected error occurred.";
-            e->Delete();
-        } catch (const std::bad_alloc&) {
-            failed = true;
-            text = "Out of memory.";
-        } catch (const std::exception& e) {
-            failed = true;
-            text = e.what();
-        }
+        const bool failed = Escaped([&] { proc(msg->hwnd, WM_TIMER, msg->wParam, timeGetTime()); }, text, silent);
         --s.deliveryDepth;
         if (failed)
             ReportDispatchException(msg->hwnd, WM_TIMER, text, silent);

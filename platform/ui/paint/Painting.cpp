@@ -1,6 +1,7 @@
 // Painting: each top-level window's 32-bit backing buffer, window DCs clipped to what is visible,
 // update regions, BeginPaint/EndPaint, UpdateWindow, RedrawWindow, presenting to the back end.
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/gdi/GdiSettings.h"
@@ -149,6 +150,52 @@ Window* FindDirty(Window* w, HWND filter)
         if (Window* d = FindDirty(*it, filter))
             return d;
     return nullptr;
+}
+
+// Moves the picture of part of a window's client area by (dx, dy) in its top-level window's
+// backing buffer: what lands inside `area` from inside it (`landed`, client coordinates). False,
+// with nothing moved, when part of it is hidden or shows a child: that must be painted afresh.
+bool MovePicture(Window* w, const RECT& area, int dx, int dy, RECT& landed)
+{
+    RECT shifted = area;
+    OffsetRect(&shifted, dx, dy);
+    if (!IntersectRect(&landed, &area, &shifted)) {
+        landed = RECT{0, 0, 0, 0};
+        return true;  // the whole area is uncovered
+    }
+    for (Window* c : w->children) {
+        RECT shown;
+        if ((c->style & WS_VISIBLE) && IntersectRect(&shown, &c->rect, &area))
+            return false;
+    }
+    Window* top = TopLevelOf(w);
+    Backing* b = top->backing.get();
+    if (!b)
+        return false;
+    const POINT o = ClientOriginInTop(w);
+    RECT dest = landed;
+    OffsetRect(&dest, o.x, o.y);
+    RECT source = dest;
+    OffsetRect(&source, -dx, -dy);
+    RectSet hidden;
+    hidden.Add(dest);
+    hidden.Add(source);
+    const RectSet visible = VisibleRegion(w, false);
+    for (const RECT& r : visible.Rects())
+        hidden.Subtract(r);
+    if (!hidden.Empty())
+        return false;
+    GdiFlush();
+    const int rows = dest.bottom - dest.top;
+    const size_t rowBytes = static_cast<size_t>(dest.right - dest.left) * sizeof(DWORD);
+    for (int k = 0; k < rows; ++k) {
+        const int y = dy > 0 ? rows - 1 - k : k;  // never read a row already written
+        const DWORD* from = b->bits + static_cast<ptrdiff_t>(source.top + y) * b->width + source.left;
+        DWORD* to = b->bits + static_cast<ptrdiff_t>(dest.top + y) * b->width + dest.left;
+        std::memmove(to, from, rowBytes);
+    }
+    PresentArea(top, dest);
+    return true;
 }
 
 }  // namespace
@@ -571,27 +618,67 @@ int ScrollWindowEx(HWND handle, int dx, int dy, const RECT* scroll, const RECT* 
     Window* w = Find(handle);
     if (!w)
         return ERROR;
-    // The scrolled area is drawn afresh rather than moved: the same picture, painted once more.
+    SIZE cs = ClientSize(w);
+    const RECT client{0, 0, cs.cx, cs.cy};
+    RECT area = client;
+    if (scroll && !IntersectRect(&area, scroll, &client))
+        area = RECT{0, 0, 0, 0};
+    if (clip && !IntersectRect(&area, &area, clip))
+        area = RECT{0, 0, 0, 0};
+    // What the scroll leaves to paint: the part it uncovers when the picture could be moved,
+    // else all of the area.
+    RectSet dirty;
+    dirty.Add(area);
+    RECT landed{};
+    if (MovePicture(w, area, dx, dy, landed)) {
+        dirty.Subtract(landed);
+        // What was waiting to be painted has moved with the picture.
+        for (const RECT& r : w->update) {
+            RECT part;
+            if (!IntersectRect(&part, &r, &area))
+                continue;
+            OffsetRect(&part, dx, dy);
+            if (IntersectRect(&part, &part, &area))
+                dirty.Add(part);
+        }
+    }
     if (flags & SW_SCROLLCHILDREN) {
+        // The children the scrolled rectangle touches (all of them without one) move with it;
+        // each is painted afresh where it lands, and what it covered is painted again.
         std::vector<HWND> kids;
-        for (Window* c : w->children)
-            kids.push_back(c->handle);
-        for (HWND k : kids)
-            if (Window* c = Find(k))
-                SetPos(c, nullptr, c->rect.left + dx, c->rect.top + dy, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        for (Window* c : w->children) {
+            RECT touched;
+            if (!scroll || IntersectRect(&touched, &c->rect, scroll))
+                kids.push_back(c->handle);
+        }
+        for (HWND k : kids) {
+            Window* c = Find(k);
+            if (!c)
+                continue;
+            const RECT was = c->rect;
+            SetPos(c, nullptr, c->rect.left + dx, c->rect.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            if (!(c = Find(k)) || !(w = Find(handle)))
+                continue;
+            InvalidateWindowRect(c, RECT{0, 0, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top}, true, true);
+            InvalidateWindowArea(w, &was, true, true);
+        }
     }
     if (!(w = Find(handle)))
         return ERROR;
-    SIZE cs = ClientSize(w);
-    RECT area = scroll ? *scroll : RECT{0, 0, cs.cx, cs.cy};
-    if (clip)
-        IntersectRect(&area, &area, clip);
+    const RECT bounds = dirty.Bounds();
     if (updateRect)
-        *updateRect = area;
-    if (update)
-        SetRectRgn(update, area.left, area.top, area.right, area.bottom);
+        *updateRect = bounds;
+    if (update) {
+        SetRectRgn(update, 0, 0, 0, 0);
+        for (const RECT& r : dirty.Rects()) {
+            HRGN piece = CreateRectRgnIndirect(&r);
+            CombineRgn(update, update, piece, RGN_OR);
+            DeleteObject(piece);
+        }
+    }
     if (flags & SW_INVALIDATE)
-        InvalidateWindowArea(w, &area, (flags & SW_ERASE) != 0, true);
-    return SIMPLEREGION;
+        for (const RECT& r : dirty.Rects())
+            InvalidateWindowArea(w, &r, (flags & SW_ERASE) != 0, true);
+    return dirty.Empty() ? NULLREGION : dirty.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -446,6 +446,38 @@ reg::Key* Find(reg::Key& root, const Target& t, LONG& rc)
     return nullptr;
 }
 
+// Resolves a handle for a call that needs `needed` of the access it was opened with.
+LONG ResolveFor(State& s, HKEY key, REGSAM needed, Target& t)
+{
+    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
+        return rc;
+    return Allows(t.access, needed) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// The key a handle names as the file holds it now, for a call that reads it: null with the error
+// when the handle is unknown, lacks the access or its key is gone.
+reg::Key* KeyToRead(State& s, HKEY key, REGSAM needed, LONG& rc)
+{
+    Target t;
+    if ((rc = ResolveFor(s, key, needed, t)) != ERROR_SUCCESS)
+        return nullptr;
+    return Find(*Current(s).root, t, rc);
+}
+
+// Resolves a handle and splits the subkey path a call names below it.
+LONG ResolveSubKey(State& s, HKEY key, LPCSTR subKey, Target& t, std::vector<std::string>& parts)
+{
+    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
+        return rc;
+    return SplitSubKey(subKey, parts);
+}
+
+std::vector<std::string> Joined(std::vector<std::string> path, const std::vector<std::string>& parts)
+{
+    path.insert(path.end(), parts.begin(), parts.end());
+    return path;
+}
+
 HKEY NewHandle(State& s, std::vector<std::string> path, REGSAM access, bool root)
 {
     uintptr_t id = s.nextHandle;
@@ -531,10 +563,8 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
-        return rc;
     std::vector<std::string> parts;
-    if (LONG rc = SplitSubKey(subKey, parts); rc != ERROR_SUCCESS)
+    if (LONG rc = ResolveSubKey(s, key, subKey, t, parts); rc != ERROR_SUCCESS)
         return rc;
     Hive& hive = Current(s);
     LONG rc;
@@ -543,8 +573,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
         return rc;
     if (!parts.empty() && !Walk(*base, parts))
         return ERROR_FILE_NOT_FOUND;
-    std::vector<std::string> path = t.path;
-    path.insert(path.end(), parts.begin(), parts.end());
+    std::vector<std::string> path = Joined(t.path, parts);
     *result = NewHandle(s, std::move(path), access, t.predefined && parts.empty());
     return ERROR_SUCCESS;
 }
@@ -558,15 +587,12 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
-        return rc;
     std::vector<std::string> parts;
-    if (LONG rc = SplitSubKey(subKey, parts); rc != ERROR_SUCCESS)
+    if (LONG rc = ResolveSubKey(s, key, subKey, t, parts); rc != ERROR_SUCCESS)
         return rc;
     if (!parts.empty() && !Allows(t.access, KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
-    std::vector<std::string> path = t.path;
-    path.insert(path.end(), parts.begin(), parts.end());
+    std::vector<std::string> path = Joined(t.path, parts);
     if (path.size() > reg::kMaxKeyDepth)
         return ERROR_INVALID_PARAMETER;
     bool created = false;
@@ -601,14 +627,8 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBY
 {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
-    Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!Allows(t.access, KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Hive& hive = Current(s);
     LONG rc;
-    reg::Key* k = Find(*hive.root, t, rc);
+    reg::Key* k = KeyToRead(s, key, KEY_QUERY_VALUE, rc);
     if (!k)
         return rc;
     const reg::Value* v = k->FindValue(ValueName(valueName));
@@ -628,10 +648,8 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
+    if (LONG rc = ResolveFor(s, key, KEY_SET_VALUE, t); rc != ERROR_SUCCESS)
         return rc;
-    if (!Allows(t.access, KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     return Mutate(s, [&](reg::Key& root, bool& changed) -> LONG {
         reg::Key* k = Walk(root, t.path);
         if (!k && t.predefined) {
@@ -652,10 +670,8 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
+    if (LONG rc = ResolveFor(s, key, KEY_SET_VALUE, t); rc != ERROR_SUCCESS)
         return rc;
-    if (!Allows(t.access, KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     return Mutate(s, [&](reg::Key& root, bool& changed) -> LONG {
         reg::Key* k = Walk(root, t.path);
         if (!k)
@@ -674,13 +690,10 @@ LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool withSubkeys)
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
     Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
-        return rc;
     std::vector<std::string> parts;
-    if (LONG rc = SplitSubKey(subKey, parts); rc != ERROR_SUCCESS)
+    if (LONG rc = ResolveSubKey(s, key, subKey, t, parts); rc != ERROR_SUCCESS)
         return rc;
-    std::vector<std::string> path = t.path;
-    path.insert(path.end(), parts.begin(), parts.end());
+    std::vector<std::string> path = Joined(t.path, parts);
     if ((parts.empty() && t.predefined) || path.empty())
         return ERROR_ACCESS_DENIED;  // a root cannot be deleted
     return Mutate(s, [&](reg::Key& root, bool& changed) -> LONG {
@@ -710,14 +723,8 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPD
 {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
-    Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!Allows(t.access, KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    Hive& hive = Current(s);
     LONG rc;
-    reg::Key* k = Find(*hive.root, t, rc);
+    reg::Key* k = KeyToRead(s, key, KEY_ENUMERATE_SUB_KEYS, rc);
     if (!k)
         return rc;
     if (index >= k->subkeys.size())
@@ -740,14 +747,8 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameL
 {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
-    Target t;
-    if (LONG rc = Resolve(s, key, t); rc != ERROR_SUCCESS)
-        return rc;
-    if (!Allows(t.access, KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    Hive& hive = Current(s);
     LONG rc;
-    reg::Key* k = Find(*hive.root, t, rc);
+    reg::Key* k = KeyToRead(s, key, KEY_QUERY_VALUE, rc);
     if (!k)
         return rc;
     if (index >= k->values.size())

@@ -350,6 +350,33 @@ private:
         return &lines_[at_];
     }
 
+    // Hands each line of a block to `entry` with its keyword, up to the block's END; false when
+    // the source ends first or a line is at fault.
+    template <class Entry>
+    bool Block(const Line& opening, Entry entry)
+    {
+        for (;;) {
+            const Line* line = Next(opening);
+            if (!line)
+                return false;
+            const std::string keyword = KeywordOf(*line);
+            if (keyword == "END")
+                return NoMore(*line, 1);
+            if (!entry(line, keyword))
+                return false;
+        }
+    }
+
+    // Stores a resource written by `write`; `tooLarge` says why it could not be.
+    template <class T, class Writer>
+    bool Store(const Line& opening, LPCSTR type, long long id, const T& value, Writer write, const char* tooLarge)
+    {
+        std::vector<BYTE> bytes;
+        if (!write(value, bytes))
+            return Fail(opening, tooLarge);
+        return Add(opening, type, id, std::move(bytes));
+    }
+
     bool Define(const Line& line)
     {
         long long value = 0;
@@ -365,19 +392,13 @@ private:
     {
         if (!NoMore(opening, 1))
             return false;
-        for (;;) {
-            const Line* line = Next(opening);
-            if (!line)
-                return false;
-            if (KeywordOf(*line) == "END")
-                return NoMore(*line, 1);
+        return Block(opening, [&](const Line* line, const std::string&) {
             long long id = 0;
             std::string text;
             if (!Id(*line, 0, id) || !Text(*line, 1, text, "the string") || !NoMore(*line, 2))
                 return false;
-            if (!Add(*line, RT_STRING, id, std::vector<BYTE>(text.begin(), text.end())))
-                return false;
-        }
+            return Add(*line, RT_STRING, id, std::vector<BYTE>(text.begin(), text.end()));
+        });
     }
 
     bool MenuFlag(const Line& line, const std::string& word, tkx::ui::MenuItemTemplate& item)
@@ -404,21 +425,15 @@ private:
     {
         if (depth > kMaxMenuDepth)
             return Fail(opening, "menus nested too deeply");
-        for (;;) {
-            const Line* line = Next(opening);
-            if (!line)
-                return false;
-            const std::string keyword = KeywordOf(*line);
+        return Block(opening, [&](const Line* line, const std::string& keyword) {
             tkx::ui::MenuItemTemplate item;
             size_t flagsFrom = 0;
-            if (keyword == "END") {
-                return NoMore(*line, 1);
-            } else if (keyword == "SEPARATOR") {
+            if (keyword == "SEPARATOR") {
                 if (!NoMore(*line, 1))
                     return false;
                 item.separator = true;
                 items.push_back(item);
-                continue;
+                return true;
             } else if (keyword == "ITEM") {
                 long long id = 0;
                 if (!Text(*line, 1, item.text, "the item's text") ||
@@ -444,7 +459,8 @@ private:
             if (item.popup && !MenuItems(*line, item.items, depth + 1))
                 return false;
             items.push_back(std::move(item));
-        }
+            return true;
+        });
     }
 
     bool Menu(const Line& opening)
@@ -455,10 +471,7 @@ private:
         tkx::ui::MenuTemplate menu;
         if (!MenuItems(opening, menu.items, 1))
             return false;
-        std::vector<BYTE> bytes;
-        if (!WriteMenu(menu, bytes))
-            return Fail(opening, "a menu too large");
-        return Add(opening, RT_MENU, id, std::move(bytes));
+        return Store(opening, RT_MENU, id, menu, WriteMenu, "a menu too large");
     }
 
     bool Keys(const Line& line, const std::string& keys, ACCEL& accel)
@@ -506,15 +519,7 @@ private:
         if (!Id(opening, 1, id) || !NoMore(opening, 2))
             return false;
         std::vector<ACCEL> table;
-        for (;;) {
-            const Line* line = Next(opening);
-            if (!line)
-                return false;
-            if (KeywordOf(*line) == "END") {
-                if (!NoMore(*line, 1))
-                    return false;
-                break;
-            }
+        const bool read = Block(opening, [&](const Line* line, const std::string&) {
             std::string keys;
             long long cmd = 0;
             ACCEL accel{};
@@ -523,11 +528,12 @@ private:
                 return false;
             accel.cmd = static_cast<WORD>(cmd);
             table.push_back(accel);
-        }
-        std::vector<BYTE> bytes;
-        if (!WriteAccelerators(table, bytes))
-            return Fail(opening, "an accelerator table needs one entry and at most 65535");
-        return Add(opening, RT_ACCELERATOR, id, std::move(bytes));
+            return true;
+        });
+        if (!read)
+            return false;
+        return Store(opening, RT_ACCELERATOR, id, table, WriteAccelerators,
+                     "an accelerator table needs one entry and at most 65535");
     }
 
     // Style words from `index` to the end of the line or to EXSTYLE: names, numbers, NOT name.
@@ -645,16 +651,7 @@ private:
             !Short(opening, 4, d.cx, "a width") || !Short(opening, 5, d.cy, "a height") ||
             !Text(opening, 6, d.caption, "the caption") || !NoMore(opening, 7))
             return false;
-        for (;;) {
-            const Line* line = Next(opening);
-            if (!line)
-                return false;
-            const std::string keyword = KeywordOf(*line);
-            if (keyword == "END") {
-                if (!NoMore(*line, 1))
-                    return false;
-                break;
-            }
+        const bool read = Block(opening, [&](const Line* line, const std::string& keyword) {
             if (keyword == "STYLE" || keyword == "EXSTYLE") {
                 size_t index = 1;
                 DWORD& target = keyword == "STYLE" ? d.style : d.exStyle;
@@ -720,11 +717,11 @@ private:
             } else {
                 return Fail(*line, "expected STYLE, EXSTYLE, FONT, MENU, CLASS, CONTROL, INIT or END");
             }
-        }
-        std::vector<BYTE> bytes;
-        if (!WriteDialog(d, bytes))
-            return Fail(opening, "a dialog too large");
-        return Add(opening, RT_DIALOG, id, std::move(bytes));
+            return true;
+        });
+        if (!read)
+            return false;
+        return Store(opening, RT_DIALOG, id, d, WriteDialog, "a dialog too large");
     }
 
     bool ToolBar(const Line& opening)
@@ -737,16 +734,7 @@ private:
         t.imageWidth = static_cast<int>(width);
         t.imageHeight = static_cast<int>(height);
         t.buttons.clear();
-        for (;;) {
-            const Line* line = Next(opening);
-            if (!line)
-                return false;
-            const std::string keyword = KeywordOf(*line);
-            if (keyword == "END") {
-                if (!NoMore(*line, 1))
-                    return false;
-                break;
-            }
+        const bool read = Block(opening, [&](const Line* line, const std::string& keyword) {
             if (keyword == "SEPARATOR") {
                 if (!NoMore(*line, 1))
                     return false;
@@ -759,11 +747,11 @@ private:
             } else {
                 return Fail(*line, "expected BUTTON, SEPARATOR or END");
             }
-        }
-        std::vector<BYTE> bytes;
-        if (!WriteToolBar(t, bytes))
-            return Fail(opening, "a tool bar too large");
-        return Add(opening, RT_TOOLBAR, id, std::move(bytes));
+            return true;
+        });
+        if (!read)
+            return false;
+        return Store(opening, RT_TOOLBAR, id, t, WriteToolBar, "a tool bar too large");
     }
 
     bool Picture(const Line& line, bool icon)
@@ -817,16 +805,7 @@ private:
         if (!Id(opening, 1, id) || !NoMore(opening, 2))
             return false;
         VersionInfo v;
-        for (;;) {
-            const Line* line = Next(opening);
-            if (!line)
-                return false;
-            const std::string keyword = KeywordOf(*line);
-            if (keyword == "END") {
-                if (!NoMore(*line, 1))
-                    return false;
-                break;
-            }
+        const bool read = Block(opening, [&](const Line* line, const std::string& keyword) {
             if (keyword == "FILEVERSION") {
                 if (!VersionParts(*line, v.fileVersion))
                     return false;
@@ -841,11 +820,11 @@ private:
             } else {
                 return Fail(*line, "expected FILEVERSION, PRODUCTVERSION, VALUE or END");
             }
-        }
-        std::vector<BYTE> bytes;
-        if (!WriteVersion(v, bytes))
-            return Fail(opening, "a version resource too large");
-        return Add(opening, RT_VERSION, id, std::move(bytes));
+            return true;
+        });
+        if (!read)
+            return false;
+        return Store(opening, RT_VERSION, id, v, WriteVersion, "a version resource too large");
     }
 
     std::string folder_;

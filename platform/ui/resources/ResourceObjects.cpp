@@ -21,8 +21,11 @@ HACCEL LoadAcceleratorsA(HINSTANCE module, LPCSTR name)
 
 HICON LoadIconA(HINSTANCE module, LPCSTR name)
 {
+    // Without a module an IDI_xxx name is one of the window system's own icons; any other name
+    // is looked for in the program's own resources.
     if (!module)
-        return tkx::ui::StandardIcon(name);
+        if (HICON standard = tkx::ui::StandardIcon(name))
+            return standard;
     tkx::ui::IconImage icon;
     if (!tkx::resources::LoadIconImage(module, name, icon))
         return nullptr;

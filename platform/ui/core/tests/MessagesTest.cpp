@@ -1,8 +1,9 @@
 // The message queue: retrieval order, filters, quitting, timers on the platform clock, a loop
-// without a user ending, and exceptions escaping a window procedure caught and reported.
+// without a user ending, and exceptions escaping a window or timer procedure caught and reported.
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
 
 #include "platform/afx/Exceptions.h"
 #include "platform/base/Hooks.h"
@@ -137,6 +138,19 @@ TEST_F(Messages, ExceptionsEscapingAProcedureAreCaughtAndReported)
     EXPECT_NE(caught[0].find("missing.kmx"), std::string::npos);
     EXPECT_NE(caught[1].find("Out of memory."), std::string::npos);
     EXPECT_EQ(ui.Trace("messagebox ").size(), 4u);  // two boxes, each shown and answered
+    EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(Messages, AnExceptionEscapingATimerProcedureIsCaughtAndReported)
+{
+    TIMERPROC proc = [](HWND, UINT, UINT_PTR, DWORD) { throw std::runtime_error("the timer broke"); };
+    ui.AnswerMessageBox(IDOK);
+    MSG tick{window, WM_TIMER, 7, reinterpret_cast<LPARAM>(proc), 0, POINT{0, 0}};
+    EXPECT_EQ(DispatchMessageA(&tick), 0);
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    std::vector<std::string> caught = ui.Trace("exception ");
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_NE(caught[0].find("the timer broke"), std::string::npos);
     EXPECT_TRUE(IsWindow(window));
 }
 

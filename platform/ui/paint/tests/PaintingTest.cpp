@@ -199,3 +199,93 @@ TEST_F(Painting, ScreenshotFilesReadBackAsTheSamePixels)
     }
     EXPECT_TRUE(tkx::ui::EncodePng(ScreenImage{}).empty());
 }
+
+// A scroll moves what is drawn and repaints only what it uncovers; where the picture cannot be
+// moved (part hidden, or children inside) the area is painted afresh. Either way the screen shows
+// the content at its new offset, and children move with it.
+TEST_F(Painting, ScrollingMovesThePictureAndRepaintsWhatItUncovers)
+{
+    POINT offset{0, 0};  // the scrolled content's origin
+    HWND child = nullptr;
+    auto content = [&](int x, int y) {
+        return RGB(((x + offset.x) / 10) * 16 & 0xFF, ((y + offset.y) / 10) * 16 & 0xFF, 128);
+    };
+    rec.SetHandler([&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m == WM_ERASEBKGND) {
+            *r = 1;
+            return true;
+        }
+        if (m != WM_PAINT)
+            return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (h == child) {
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &ps.rcPaint, red);
+            DeleteObject(red);
+        } else {
+            painted.push_back(ps.rcPaint);
+            for (int y = ps.rcPaint.top; y < ps.rcPaint.bottom; ++y)
+                for (int x = ps.rcPaint.left; x < ps.rcPaint.right; ++x)
+                    SetPixelV(dc, x, y, content(x, y));
+        }
+        EndPaint(h, &ps);
+        *r = 0;
+        return true;
+    });
+    struct Case {
+        const char* name;
+        int dx, dy;
+        bool clipped;    // the view reaches beyond its parent
+        bool withChild;  // a child moves with the content
+        RECT uncovered;  // what a movable picture leaves to paint
+    } cases[] = {
+        {"down the content", 0, -15, false, false, RECT{0, 85, 200, 100}},
+        {"back up", 0, 20, false, false, RECT{0, 0, 200, 20}},
+        {"sideways", -30, 0, false, false, RECT{170, 0, 200, 100}},
+        {"part hidden", 7, -9, true, false, RECT{}},
+        {"with a child", 0, -15, false, true, RECT{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        offset = POINT{0, 0};
+        HWND top = Make(WS_POPUP | WS_VISIBLE, RECT{50, 50, 350, 250}, nullptr, RGB(255, 255, 255));
+        HWND view = Make(WS_CHILD | WS_VISIBLE, c.clipped ? RECT{150, 150, 350, 250} : RECT{20, 20, 220, 120}, top, 0);
+        child = c.withChild ? Make(WS_CHILD | WS_VISIBLE, RECT{40, 30, 60, 50}, view, RGB(255, 0, 0)) : nullptr;
+        UpdateWindow(top);
+        painted.clear();
+        RECT update{};
+        int kind = ScrollWindowEx(view, c.dx, c.dy, nullptr, nullptr, nullptr, &update,
+                                  SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+        offset = POINT{offset.x - c.dx, offset.y - c.dy};
+        UpdateWindow(top);
+        if (!IsRectEmpty(&c.uncovered)) {
+            EXPECT_EQ(kind, SIMPLEREGION);
+            EXPECT_TRUE(EqualRect(&update, &c.uncovered));
+            ASSERT_EQ(painted.size(), 1u);
+            EXPECT_TRUE(EqualRect(&painted[0], &c.uncovered));
+        }
+        POINT origin{0, 0};
+        ClientToScreen(view, &origin);
+        RECT shown{};
+        GetClientRect(view, &shown);
+        shown.right = std::min<LONG>(shown.right, 350 - origin.x);  // the parent's edge
+        shown.bottom = std::min<LONG>(shown.bottom, 250 - origin.y);
+        RECT childAt{};
+        if (child) {
+            GetWindowRect(child, &childAt);
+            OffsetRect(&childAt, -origin.x, -origin.y);
+            EXPECT_EQ(childAt.top, 30 + c.dy);
+        }
+        ScreenImage s = ui.Screenshot();
+        int wrong = 0;
+        for (int y = 0; y < shown.bottom; ++y)
+            for (int x = 0; x < shown.right; ++x) {
+                POINT p{x, y};
+                DWORD want = child && PtInRect(&childAt, p) ? 0xFF0000u : Px(content(x, y));
+                wrong += s.At(origin.x + x, origin.y + y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        DestroyWindow(top);
+    }
+}
