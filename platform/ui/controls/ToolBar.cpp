@@ -177,7 +177,9 @@ void Paint(HWND handle)
             }
             continue;
         }
-        bool enabled = (b.state & TBSTATE_ENABLED) && IsEnabledInTree(w);
+        // The bar's own state counts, not its frame's: a frame disabled by a modal dialog keeps
+        // its buttons as they were.
+        bool enabled = (b.state & TBSTATE_ENABLED) && !(w->style & WS_DISABLED);
         bool down = (b.state & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0 || (s->pressed == i && s->inside);
         RECT face = r;
         if (!flat || down)

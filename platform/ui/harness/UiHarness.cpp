@@ -342,6 +342,9 @@ std::string UiHarness::Text(HWND window)
 
 std::string UiHarness::Title(HWND window) const
 {
+    // A child window (an MDI child) draws its own caption from its text.
+    if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
+        return Text(window);
     if (auto* headless = dynamic_cast<HeadlessBackend*>(&Backend()))
         return headless->Title(window);
     return Text(window);

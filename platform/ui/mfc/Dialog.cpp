@@ -3,6 +3,8 @@
 // window source and AfxMessageBox with a string resource.
 #include "platform/ui/mfc/Dialog.h"
 
+#include "platform/ui/mfc/Doc.h"
+
 #include "platform/ui/mfc/DataExchange.h"
 #include "platform/ui/resources/WinResources.h"
 
@@ -235,7 +237,7 @@ void CDialog::MapDialogRect(LPRECT rect) const { ::MapDialogRect(m_hWnd, rect); 
 
 int AfxMessageBox(UINT stringId, UINT type, UINT helpId)
 {
-    CString text;
-    text.LoadString(stringId);
+    // The program's string, else the framework's own text of that id.
+    CString text = AfxFrameworkString(stringId);
     return AfxMessageBox(static_cast<LPCSTR>(text), type, helpId == static_cast<UINT>(-1) ? stringId : helpId);
 }

@@ -54,10 +54,6 @@ CString AfxFormatString1(UINT id, LPCSTR argument)
     return text;
 }
 
-int AfxMessageBox(UINT id, UINT type, UINT)
-{
-    return AfxMessageBox(static_cast<LPCSTR>(AfxFrameworkString(id)), type, 0);
-}
 
 namespace {
 

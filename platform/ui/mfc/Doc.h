@@ -7,9 +7,10 @@
 
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
+#include "platform/ui/mfc/Dialog.h"
 #include "platform/ui/mfc/Frame.h"
 
-typedef void* POSITION;
+#include "platform/afx/Collections.h"
 
 class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
@@ -87,5 +88,3 @@ protected:
 CString AfxFrameworkString(UINT id);
 // `text` with "%1" replaced by `argument`.
 CString AfxFormatString1(UINT id, LPCSTR argument);
-// A message box with string resource `id` (the framework's own texts as above).
-int AfxMessageBox(UINT id, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
