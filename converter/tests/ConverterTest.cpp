@@ -1,0 +1,434 @@
+// The converter driven headless as a user drives it: start-up, opening a course, the three
+// roads of conversion (the menu with its save dialog, Ctrl+drop, "/pt" in a child process), the
+// progress dialog's prompts and bar, "Converter.log", the preferences and the coding they
+// choose, a full disk, and what the screen shows.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CourseFixture.h"
+#include "TempDir.h"
+#include "converter/ConvertApp.h"
+#include "converter/DocKelm.h"
+#include "converter/Frames.h"
+#include "converter/InstallPaths.h"
+#include "converter/Resource.h"
+#include "platform/ui/app/CommandLineInfo.h"
+#include "platform/ui/backend/ImageFiles.h"
+#include "platform/ui/core/UiTrace.h"
+#include "platform/ui/harness/UiHarness.h"
+#include "platform/ui/registry/WinReg.h"
+#include "platform/ui/registry/tests/support/TempRegistry.h"
+
+namespace fs = std::filesystem;
+using tkx::ui::TraceKind;
+
+namespace {
+
+const std::string kExpectations = TKX_CONVERTER_EXPECTATIONS;
+const std::string kConverter = TKX_CONVERTER_EXE;
+const char kInstallKey[] = "Software\\Quillmark\\Heronmoor Open\\1.0\\Installation";
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The streams of a compound file as an independent reader lists them ("a/b" paths), empty when
+// it refuses the file.
+std::vector<std::string> OleStreams(const std::string& path)
+{
+    std::string command = "/usr/bin/python3 -c \"import olefile,sys; f=olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT); "
+                          "print('\\n'.join('/'.join(e) for e in f.listdir()))\" '" + path + "' 2>/dev/null";
+    std::vector<std::string> streams;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return streams;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        streams.push_back(s);
+    }
+    pclose(pipe);
+    return streams;
+}
+
+bool ButtonEnabled(CToolBar& bar, UINT id) { return bar.SendMessage(TB_ISBUTTONENABLED, id) != 0; }
+
+bool Has(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+void ExpectScreen(const tkx::ui::UiHarness& ui, const std::string& name, const std::string& scratch)
+{
+    std::vector<BYTE> png = tkx::ui::EncodePng(ui.Screenshot());
+    ASSERT_FALSE(png.empty());
+    std::string stored = kExpectations + "/" + name;
+    if (std::getenv("TKX_UPDATE_EXPECTATIONS")) {
+        std::ofstream(stored, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                      static_cast<std::streamsize>(png.size()));
+        return;
+    }
+    std::vector<unsigned char> expected = tkx::test::ReadFile(stored);
+    if (expected != png) {
+        std::string actual = scratch + "/" + name;
+        std::ofstream(actual, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                      static_cast<std::streamsize>(png.size()));
+        ADD_FAILURE() << "the screen differs from " << stored << "; it is in " << actual;
+    }
+}
+
+class Converter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui.OnUnanswered([](const std::string& what) { ADD_FAILURE() << "no answer for " << what; });
+        data = dir / "data";
+        courses = dir / "courses";
+        fs::create_directories(data + "/Courses");
+        ASSERT_TRUE(tkx::test::WriteTxtrObj(data + "/txtrobj.dat"));
+        SetLocalDataPath(data);
+    }
+    void TearDown() override
+    {
+        if (app)
+            Stop();
+        tkx::app::SetCommandLine(0, nullptr);
+    }
+
+    void SetLocalDataPath(const std::string& path)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "LocalDataPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>(path.size() + 1));
+        RegCloseKey(key);
+    }
+    std::string Course(int holes, bool custom, const std::string& name = "Pine")
+    {
+        tkx::test::FixtureCourse course = tkx::test::SampleCourse(holes, custom);
+        std::string folder = courses + "/" + name;
+        fs::create_directories(folder);
+        return tkx::test::WriteFixtureCourse(folder, course);
+    }
+
+    // The application started in this process with these arguments; false when the start-up
+    // ended it (as "/pt" does).
+    bool Start(std::vector<std::string> args = {})
+    {
+        args.insert(args.begin(), "Converter");
+        std::vector<const char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        tkx::app::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        app = std::make_unique<CConvertApp>();
+        bool running = app->InitInstance() != FALSE;
+        if (running) {
+            frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+            ui.SetMessageFilter([this](MSG& msg) { return app->PreTranslateMessage(&msg) != 0; });
+            Idle();
+        }
+        return running;
+    }
+    int Stop()
+    {
+        ui.SetMessageFilter(nullptr);
+        if (app->m_pMainWnd && IsWindow(app->m_pMainWnd->m_hWnd))
+            app->m_pMainWnd->DestroyWindow();
+        int code = app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        return code;
+    }
+    void Idle()
+    {
+        ui.Pump();
+        for (LONG count = 0; app->OnIdle(count); ++count) {
+        }
+    }
+    std::vector<HWND> Children() const
+    {
+        std::vector<HWND> children;
+        for (HWND c = GetTopWindow(frame->m_hWndMDIClient); c; c = GetNextWindow(c, GW_HWNDNEXT))
+            children.push_back(c);
+        return children;
+    }
+    std::string LogFile() const { return static_cast<const char*>(GetProgramFolder() + "Converter.log"); }
+    std::vector<long long> Positions() const
+    {
+        std::vector<long long> positions;
+        for (const auto& e : ui.Events())
+            if (e.kind == TraceKind::Progress)
+                positions.push_back(e.value);
+        return positions;
+    }
+    std::vector<std::string> Prompts() const
+    {
+        std::vector<std::string> prompts;
+        for (const auto& e : ui.Events())
+            if (e.kind == TraceKind::Text && (e.text.rfind("Writing...", 0) == 0 || e.text == "Optimizing..."))
+                prompts.push_back(e.text);
+        return prompts;
+    }
+
+    tkx::test::TempRegistry registry;
+    tkx::test::TempDir dir;
+    tkx::ui::UiHarness ui;
+    std::string data, courses;
+    std::unique_ptr<CConvertApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(Converter, StartsWithAnEmptyMainWindowAndAFreshLog)
+{
+    std::ofstream(LogFile()) << "a line of an earlier run\n";
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ui.Title(frame->m_hWnd), "Converter");
+    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(ui.MenuState(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE), 0xFFFFFFFFu);
+    EXPECT_EQ(tkx::ui::UiHarness::StatusText(frame->m_wndStatusBar.m_hWnd), "Ready");
+    EXPECT_EQ(ReadText(LogFile()), "");
+    // New makes nothing and says nothing.
+    EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_NEW));
+    Idle();
+    EXPECT_TRUE(Children().empty());
+    EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(Converter, WithoutTheTableItSaysSoAndEnds)
+{
+    fs::remove(data + "/txtrobj.dat");
+    ui.AnswerMessageBox(IDOK, "Can't find the txtrobj.dat file on this system. The program will now exit.");
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    EXPECT_EQ(Stop(), 1);
+}
+
+TEST_F(Converter, TheMenuConvertsTheOpenCourseWithItsProgress)
+{
+    const std::string source = Course(18, false);
+    ASSERT_TRUE(Start({source}));
+    ASSERT_EQ(Children().size(), 1u);
+    EXPECT_EQ(ui.Title(Children()[0]), "Pine : Course Overview");
+    // Saving is unavailable while a course is active, by menu, tool bar and Ctrl+S alike.
+    EXPECT_NE(ui.MenuState(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE), 0xFFFFFFFFu);
+    EXPECT_FALSE(ButtonEnabled(frame->m_wndToolBar, ID_FILE_SAVE));
+    ExpectScreen(ui, "course-open.png", dir.path());
+
+    const std::string destination = dir / "Pine.course";
+    ui.ClearTrace();
+    ui.AnswerFileDialog(IDOK, destination);
+    EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE));
+    Idle();
+    std::vector<std::string> expected{"Writing...Course Info"};
+    for (int hole = 1; hole <= 18; ++hole)
+        expected.push_back("Writing...Hole " + std::to_string(hole));
+    expected.push_back("Optimizing...");
+    EXPECT_EQ(Prompts(), expected);
+    std::vector<long long> positions = Positions();
+    ASSERT_FALSE(positions.empty());
+    // From 1 to 21 in 20 steps.
+    EXPECT_EQ(positions.front(), 1);
+    EXPECT_EQ(positions.back(), 21);
+    EXPECT_EQ(positions.size(), 21u);
+
+    std::vector<std::string> streams = OleStreams(destination);
+    EXPECT_TRUE(Has(streams, "Golf Info"));
+    EXPECT_TRUE(Has(streams, "Golf Hole18/Terrain"));
+    EXPECT_EQ(Stop(), 0);
+    EXPECT_EQ(Lines(ReadText(LogFile())),
+              (std::vector<std::string>{std::string(59, '*'), "Opening course file: " + source + ".",
+                                        "Converting course data to HMO format...",
+                                        "Finished creating course file: " + destination + ".", std::string(59, '*')}));
+}
+
+TEST_F(Converter, CustomDataAddsItsStepAndPrompts)
+{
+    const std::string source = Course(2, true);
+    ASSERT_TRUE(Start({source}));
+    ui.ClearTrace();
+    ui.AnswerFileDialog(IDOK, dir / "Pine.course");
+    EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE));
+    std::vector<std::string> prompts = Prompts();
+    ASSERT_GE(prompts.size(), 5u);
+    EXPECT_TRUE(Has(prompts, "Writing...Custom Data"));
+    EXPECT_TRUE(Has(prompts, "Writing...Custom Sound 1"));
+    EXPECT_EQ(prompts.back(), "Optimizing...");
+    EXPECT_EQ(Positions().back(), 2 + 1 + 1 + 2);
+}
+
+TEST_F(Converter, ADestinationThatIsAFileOfTheOpenCourseIsRefused)
+{
+    const std::string source = Course(1, false);
+    const std::string before = ReadText(source);
+    ASSERT_TRUE(Start({source}));
+    for (const std::string& target : {source, (fs::path(source).parent_path() / "Hole01.hol").string()}) {
+        ui.AnswerFileDialog(IDOK, target);
+        ui.AnswerMessageBox(IDYES, "already exists");
+        ui.AnswerMessageBox(IDOK, "is a file of an open course");
+        EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE));
+        EXPECT_EQ(ui.PendingAnswers(), 0u);
+    }
+    EXPECT_EQ(ReadText(source), before);
+}
+
+TEST_F(Converter, CtrlDropConvertsEachFileAndGoesOnAfterACorruptOne)
+{
+    const std::string a = Course(1, false, "A"), b = Course(1, false, "B");
+    const std::string bad = dir / "Broken.kmx";
+    std::ofstream(bad) << "not a chunk file";
+    ASSERT_TRUE(Start());
+    ui.AnswerMessageBox(IDOK, "This file is not a valid Heronmoor Open or Kelmara '.kmx' course file.");
+    EXPECT_TRUE(ui.Drop(frame->m_hWnd, {a, bad, b}, true));
+    Idle();
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    EXPECT_FALSE(OleStreams(data + "/Courses/Pine.course").empty());
+    EXPECT_TRUE(Children().empty());  // the documents opened for the conversions are closed again
+    // Without Ctrl the files open as documents.
+    EXPECT_TRUE(ui.Drop(frame->m_hWnd, {a}, false));
+    Idle();
+    EXPECT_EQ(Children().size(), 1u);
+}
+
+TEST_F(Converter, ConvertingACourseTheUserHasOpenLeavesItOpen)
+{
+    const std::string source = Course(1, false);
+    ASSERT_TRUE(Start({source}));
+    ASSERT_EQ(Children().size(), 1u);
+    EXPECT_TRUE(ui.Drop(frame->m_hWnd, {source}, true));
+    Idle();
+    EXPECT_EQ(Children().size(), 1u);
+    EXPECT_FALSE(OleStreams(data + "/Courses/Pine.course").empty());
+}
+
+TEST_F(Converter, ThePreferencesChooseTheCodingSavedAtExit)
+{
+    const std::string source = Course(1, false);
+    ASSERT_TRUE(Start({source}));
+    auto choose = [&](int index) {
+        ui.AnswerDialog(
+            [index](HWND sheet) {
+                HWND list = nullptr;
+                for (HWND c = GetTopWindow(sheet); c && !list; c = GetNextWindow(c, GW_HWNDNEXT))
+                    list = GetDlgItem(c, IDC_COURSE_CODEC);
+                ASSERT_NE(list, nullptr);
+                SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                SendMessageA(GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
+            },
+            "Preferences");
+        EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_APP_PREFERENCES));
+    };
+    choose(0);
+    EXPECT_EQ(app->m_settings.m_nCourseDataCodec, 0);
+    // OK with nothing chosen keeps the coding.
+    choose(-1);
+    EXPECT_EQ(app->m_settings.m_nCourseDataCodec, 0);
+    EXPECT_EQ(app->GetProfileInt("Settings", "kKey_CourseDataCodec", -99), -99);  // only at exit
+    const std::string destination = dir / "Pine.course";
+    ui.AnswerFileDialog(IDOK, destination);
+    EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE));
+    Stop();
+    // The hole data is stored uncoded.
+    std::string parts = ReadText(destination);
+    EXPECT_NE(parts.find("NONE"), std::string::npos);
+    CWinAppServices check("Converter");
+    check.SetRegistryKey("Quillmark\\Heronmoor Open\\1.0\\Converter");
+    free(const_cast<char*>(check.m_pszProfileName));
+    check.m_pszProfileName = strdup("");
+    EXPECT_EQ(check.GetProfileInt("Settings", "kKey_CourseDataCodec", -99), 0);
+}
+
+TEST_F(Converter, AnUnknownCodingLogsItsWarningAndWritesUncoded)
+{
+    {
+        CWinAppServices profile("Converter");
+        profile.SetRegistryKey("Quillmark\\Heronmoor Open\\1.0\\Converter");
+        free(const_cast<char*>(profile.m_pszProfileName));
+        profile.m_pszProfileName = strdup("");
+        profile.WriteProfileInt("Settings", "kKey_CourseDataCodec", 5);
+    }
+    const std::string source = Course(1, false);
+    ASSERT_TRUE(Start({source}));
+    ui.AnswerFileDialog(IDOK, dir / "Pine.course");
+    EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE));
+    Stop();
+    std::vector<std::string> lines = Lines(ReadText(LogFile()));
+    EXPECT_TRUE(Has(lines, "ERROR: An unknown compression format was specified. Disabling compression."));
+}
+
+// "/pt" in a child process of the real program, as a script runs it.
+int RunConverter(const std::vector<std::string>& args, const std::string& registryDir, rlim_t fileLimit = RLIM_INFINITY)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("TKX_REGISTRY_DIR", registryDir.c_str(), 1);
+        if (fileLimit != RLIM_INFINITY) {
+            rlimit limit{fileLimit, fileLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        std::vector<char*> argv{const_cast<char*>(kConverter.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(kConverter.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Converter, PrintToConvertsInAChildProcessWithItsExitCode)
+{
+    const std::string source = Course(3, true);
+    const std::string out = dir / "out";
+    const std::string destination = out + "/Pine.course";
+    fs::create_directories(out);
+    EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path()), 0);
+    EXPECT_TRUE(Has(OleStreams(destination), "Golf Hole03/Parts"));
+    EXPECT_EQ(RunConverter({"/pt", dir / "absent.kmx", out + "/absent.course"}, registry.dir.path()), 1);
+    EXPECT_FALSE(fs::exists(out + "/absent.course"));
+    EXPECT_EQ(RunConverter({"/pt", source}, registry.dir.path()), 1);
+}
+
+TEST_F(Converter, AFullDiskSaysSoAndKeepsTheEarlierDestination)
+{
+    const std::string source = Course(3, true);
+    const std::string destination = dir / "Pine.course";
+    std::ofstream(destination) << "the earlier file";
+    const size_t temporaries = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
+    EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path(), 64 * 1024), 1);
+    EXPECT_EQ(ReadText(destination), "the earlier file");
+    const size_t after = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
+    EXPECT_LE(after, temporaries);
+}
+
+}  // namespace
