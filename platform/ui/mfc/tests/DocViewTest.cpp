@@ -372,6 +372,17 @@ TEST_F(DocViewTest, DroppedFilesOpenAndJoinTheRecentFileMenu)
 TEST_F(DocViewTest, ShellCommandsOpenPrintUnregisterOrDoNothing)
 {
     std::string a = Note("a.note", "alpha");
+    // The file type is registered with the print verbs, and the unregistration removes it.
+    auto registered = [] {
+        HKEY key = nullptr;
+        bool found = RegOpenKeyExA(HKEY_CLASSES_ROOT, "Note.Document\\shell\\print\\command", 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (key)
+            RegCloseKey(key);
+        return found;
+    };
+    app.EnableShellOpen();
+    app.RegisterShellFileTypes(TRUE);
+    EXPECT_TRUE(registered());
     struct Case {
         int command;
         BOOL result;
@@ -393,6 +404,7 @@ TEST_F(DocViewTest, ShellCommandsOpenPrintUnregisterOrDoNothing)
         EXPECT_EQ(printed, c.printed) << c.command;
         app.CloseAllDocuments(FALSE);
     }
+    EXPECT_FALSE(registered());
     std::string command = "[open(\"" + a + "\")]";
     EXPECT_TRUE(app.OnDDECommand(command.data()));
     EXPECT_EQ(Children(), 1);
