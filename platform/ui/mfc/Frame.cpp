@@ -503,7 +503,7 @@ void CFrameWnd::GetMessageString(UINT id, CString& message) const
     if (full.LoadString(id))
         AfxExtractSubString(message, full, 0);
     else
-        message.Empty();
+        message = id == AFX_IDS_IDLEMESSAGE ? AfxFrameworkString(id) : CString();  // "Ready"
 }
 
 BOOL CFrameWnd::OnBarCheck(UINT id)

@@ -342,9 +342,10 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
         return FALSE;
     }
     case CCommandLineInfo::FileDDE:
-        // There is no DDE: the shell's open command arrives as arguments instead, so the
-        // program starts without a document and keeps its window hidden until then.
-        m_nCmdShow = SW_HIDE;
+        // There is no DDE here, so no open command will follow: a file the launcher passed
+        // after the switch is opened at once, and the window is never kept hidden waiting.
+        if (!info.m_strFileName.IsEmpty())
+            OpenDocumentFile(info.m_strFileName);
         return TRUE;
     case CCommandLineInfo::AppUnregister: {
         UnregisterShellFileTypes();

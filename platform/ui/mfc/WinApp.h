@@ -62,7 +62,8 @@ public:
 
     // ---- Shell commands.
     // FileNew, FileOpen, FilePrint/FilePrintTo (open, print directly, close; FALSE), FileDDE
-    // (waits for the open command), AppUnregister (FALSE), FileNothing.
+    // (opens a file given after the switch; there is no DDE conversation), AppUnregister
+    // (FALSE), FileNothing.
     BOOL ProcessShellCommand(CCommandLineInfo& info);
     // "[open("path")]" opens the path; TRUE when the command was understood.
     virtual BOOL OnDDECommand(LPSTR command);

@@ -272,10 +272,13 @@ BOOL CWnd::DestroyWindow()
     if (!m_hWnd)
         return FALSE;
     HWND window = m_hWnd;
+    // A window whose messages reach this object detaches it on WM_NCDESTROY and may delete it
+    // there (PostNcDestroy), so the object is not touched afterwards; a window of another
+    // procedure (a temporary's) is detached here.
+    bool ownProcedure = FromHandlePermanent(window) == this &&
+                        reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(window, GWLP_WNDPROC)) == &CWnd::WndProc;
     BOOL result = ::DestroyWindow(window);
-    // A window of another procedure (a temporary's) is detached here; a subclassed one detached
-    // itself on WM_NCDESTROY.
-    if (m_hWnd == window && !::IsWindow(window))
+    if (!ownProcedure && m_hWnd == window && !::IsWindow(window))
         Detach();
     return result;
 }

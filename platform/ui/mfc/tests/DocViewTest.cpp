@@ -43,11 +43,13 @@ public:
             AfxThrowArchiveException(CArchiveException::badSchema);
     }
     void OnUpdateFileSave(CCmdUI* ui) { ui->Enable(!saveDisabled); }
+    void OnFilePrint() { throw new CFileException(CFileException::accessDenied, -1, "printer.note"); }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CNoteDoc, CDocument)
 BEGIN_MESSAGE_MAP(CNoteDoc, CDocument)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 END_MESSAGE_MAP()
 
 class CNoteView : public CView {
@@ -64,6 +66,8 @@ IMPLEMENT_DYNCREATE(CNoteChild, CMDIChildWnd)
 
 const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
+UINT toolBarId = IDR_MAINFRAME;
+
 class CNoteFrame : public CMDIFrameWnd {
 public:
     CToolBar toolBar;
@@ -72,7 +76,7 @@ public:
     {
         if (CMDIFrameWnd::OnCreate(cs) == -1)
             return -1;
-        if (!toolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP) || !toolBar.LoadToolBar(IDR_MAINFRAME))
+        if (!toolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP) || !toolBar.LoadToolBar(toolBarId))
             return -1;
         if (!statusBar.Create(this) || !statusBar.SetIndicators(indicators, 4))
             return -1;
@@ -93,6 +97,12 @@ END_MESSAGE_MAP()
 class CNotesApp : public CWinApp {
 public:
     CNoteFrame* frame = nullptr;
+    int exceptions = 0;
+    LRESULT ProcessWndProcException(CException* e, const MSG* msg) override
+    {
+        ++exceptions;
+        return CWinApp::ProcessWndProcException(e, msg);
+    }
     BOOL InitInstance() override
     {
         SetRegistryKey("Framework Tests");
@@ -362,24 +372,39 @@ TEST_F(DocViewTest, DroppedFilesOpenAndJoinTheRecentFileMenu)
 TEST_F(DocViewTest, ShellCommandsOpenPrintUnregisterOrDoNothing)
 {
     std::string a = Note("a.note", "alpha");
+    // The file type is registered with the print verbs, and the unregistration removes it.
+    auto registered = [] {
+        HKEY key = nullptr;
+        bool found = RegOpenKeyExA(HKEY_CLASSES_ROOT, "Note.Document\\shell\\print\\command", 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (key)
+            RegCloseKey(key);
+        return found;
+    };
+    app.EnableShellOpen();
+    app.RegisterShellFileTypes(TRUE);
+    EXPECT_TRUE(registered());
     struct Case {
         int command;
         BOOL result;
         int children;
         int printed;
-    } cases[] = {{CCommandLineInfo::FileNothing, TRUE, 0, 0}, {CCommandLineInfo::FileNew, TRUE, 0, 0},
-                 {CCommandLineInfo::FileOpen, TRUE, 1, 0},    {CCommandLineInfo::FilePrint, FALSE, 0, 1},
-                 {CCommandLineInfo::FileDDE, TRUE, 0, 0},     {CCommandLineInfo::AppUnregister, FALSE, 0, 0}};
+        bool withFile = true;
+    } cases[] = {{CCommandLineInfo::FileNothing, TRUE, 0, 0},     {CCommandLineInfo::FileNew, TRUE, 0, 0},
+                 {CCommandLineInfo::FileOpen, TRUE, 1, 0},        {CCommandLineInfo::FilePrint, FALSE, 0, 1},
+                 {CCommandLineInfo::FilePrintTo, FALSE, 0, 1},    {CCommandLineInfo::FileDDE, TRUE, 1, 0},
+                 {CCommandLineInfo::FileDDE, TRUE, 0, 0, false}, {CCommandLineInfo::AppUnregister, FALSE, 0, 0}};
     for (const Case& c : cases) {
         printed = 0;
         CCommandLineInfo info;
         info.m_nShellCommand = static_cast<decltype(info.m_nShellCommand)>(c.command);
-        info.m_strFileName = a.c_str();
+        if (c.withFile)
+            info.m_strFileName = a.c_str();
         EXPECT_EQ(app.ProcessShellCommand(info), c.result) << c.command;
         EXPECT_EQ(Children(), c.children) << c.command;
         EXPECT_EQ(printed, c.printed) << c.command;
         app.CloseAllDocuments(FALSE);
     }
+    EXPECT_FALSE(registered());
     std::string command = "[open(\"" + a + "\")]";
     EXPECT_TRUE(app.OnDDECommand(command.data()));
     EXPECT_EQ(Children(), 1);
@@ -393,4 +418,104 @@ TEST_F(DocViewTest, ClosingTheMainWindowEndsTheMessageLoop)
     EXPECT_FALSE(IsWindow(main));
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_EQ(Template()->m_docList.size(), 0u);
+}
+
+TEST_F(DocViewTest, ClosingAsksAboutModifiedDocumentsAndCancelKeepsEverything)
+{
+    EXPECT_STREQ(AfxGetAppName(), "Notes");  // from the title string
+    std::string a = Note("a.note", "alpha");
+    auto* doc = dynamic_cast<CNoteDoc*>(app.OpenDocumentFile(a.c_str()));
+    ASSERT_NE(doc, nullptr);
+    doc->text = "edited";
+    doc->SetModifiedFlag();
+
+    // Closing the document's own frame asks; Cancel keeps it.
+    ui.AnswerMessageBox(IDCANCEL, "Save changes to a.note?");
+    frame->MDIGetActive()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    EXPECT_EQ(Children(), 1);
+
+    // The main window asks about every modified document; Yes saves, then all close.
+    ui.AnswerMessageBox(IDYES, "Save changes to a.note?");
+    frame->PostMessage(WM_CLOSE);
+    app.Run();
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    EXPECT_FALSE(IsWindow(main));
+    std::stringstream saved;
+    saved << std::ifstream(a).rdbuf();
+    EXPECT_EQ(saved.str(), "edited");
+}
+
+TEST_F(DocViewTest, ExceptionsReachTheApplicationAndWaitCursorsNest)
+{
+    ASSERT_NE(app.OpenDocumentFile(Note("a.note", "alpha").c_str()), nullptr);
+    ui.AnswerMessageBox(IDOK, "printer.note");
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    EXPECT_EQ(app.exceptions, 1);
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    EXPECT_TRUE(IsWindow(main));
+
+    HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    {
+        CWaitCursor outer;
+        EXPECT_EQ(GetCursor(), wait);
+        frame->BeginWaitCursor();
+        frame->EndWaitCursor();
+        EXPECT_EQ(GetCursor(), wait);  // still inside the outer wait
+    }
+    EXPECT_NE(GetCursor(), wait);
+    EXPECT_EQ(app.WaitCount(), 0);
+}
+
+namespace {
+
+// An application whose start-up makes a plain frame and then fails.
+class CFailingApp : public CWinApp {
+public:
+    HWND made = nullptr;
+    CString title;
+    BOOL InitInstance() override
+    {
+        auto* frame = new CFrameWnd;
+        if (!frame->LoadFrame(IDR_MAINFRAME))
+            return FALSE;
+        m_pMainWnd = frame;
+        made = frame->m_hWnd;
+        // A frame of its own puts the document first.
+        frame->m_nWindow = 2;
+        frame->UpdateFrameTitleForDocument("a.note");
+        frame->GetWindowText(title);
+        return FALSE;
+    }
+    int ExitInstance() override { return CWinApp::ExitInstance() + 7; }
+};
+
+}  // namespace
+
+TEST(WinMainTest, AFailedStartDestroysTheMainWindowAndEndsWithExitInstance)
+{
+    tkx::test::TempRegistry registry;
+    tkx::ui::UiHarness ui;
+    CFailingApp app;
+    char name[] = "notes";
+    char* argv[] = {name};
+    EXPECT_EQ(AfxWinMain(1, argv), 7);
+    ASSERT_NE(app.made, nullptr);
+    EXPECT_FALSE(IsWindow(app.made));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_STREQ(app.title, "a.note:2 - Notes");
+}
+
+TEST(WinMainTest, AFrameWhoseToolBarIsMissingIsRefusedAndGone)
+{
+    tkx::ui::UiHarness ui;
+    toolBarId = 999;
+    auto* frame = new CNoteFrame;
+    EXPECT_FALSE(frame->LoadFrame(IDR_MAINFRAME));  // the refused frame has deleted itself
+    toolBarId = IDR_MAINFRAME;
+    int windows = 0;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetNextWindow(h, GW_HWNDNEXT))
+        windows += IsWindowVisible(h) ? 1 : 0;
+    EXPECT_EQ(windows, 0);
 }
