@@ -71,18 +71,16 @@ std::string Trimmed(const CString& text)
     return s.substr(a, b - a);
 }
 
-// An optional sign and decimal digits, within [lowest, highest].
-template <typename T>
-bool ParseInteger(const CString& text, T& value)
+// An optional sign and decimal digits, within [lowest, highest] (highest >= 0).
+bool ParseInteger(const std::string& s, long long lowest, long long highest, long long& value)
 {
-    std::string s = Trimmed(text);
     bool negative = false;
     size_t at = 0;
     if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
         negative = s[at] == '-';
         ++at;
     }
-    if (at == s.size())
+    if (at == s.size() || highest < 0)
         return false;
     unsigned long long magnitude = 0;
     const char* first = s.data() + at;
@@ -90,29 +88,25 @@ bool ParseInteger(const CString& text, T& value)
     auto [end, error] = std::from_chars(first, last, magnitude, 10);
     if (error != std::errc() || end != last)
         return false;
-    if (negative) {
-        if (magnitude == 0) {
-            value = 0;
-            return true;
-        }
-        if (!std::numeric_limits<T>::is_signed)
+    if (negative && magnitude != 0) {
+        if (lowest >= 0)
             return false;
-        unsigned long long limit = static_cast<unsigned long long>(-(static_cast<long long>(std::numeric_limits<T>::min()) + 1)) + 1;
+        // |lowest| without overflow: -(lowest + 1) + 1.
+        unsigned long long limit = static_cast<unsigned long long>(-(lowest + 1)) + 1;
         if (magnitude > limit)
             return false;
-        value = static_cast<T>(-static_cast<long long>(magnitude - 1) - 1);
+        value = -static_cast<long long>(magnitude - 1) - 1;
         return true;
     }
-    if (magnitude > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+    if (magnitude > static_cast<unsigned long long>(highest) || (magnitude == 0 && lowest > 0))
         return false;
-    value = static_cast<T>(magnitude);
+    value = static_cast<long long>(magnitude);
     return true;
 }
 
 // [sign] digits [. digits] or [sign] . digits, then [e [sign] digits]; finite.
-bool ParseReal(const CString& text, double& value)
+bool ParseReal(const std::string& s, double largest, double& value)
 {
-    std::string s = Trimmed(text);
     size_t at = 0;
     bool negative = false;
     if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
@@ -146,7 +140,8 @@ bool ParseReal(const CString& text, double& value)
         number.insert(number.begin(), '0');
     double parsed = 0;
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
-    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(parsed))
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(parsed) ||
+        std::fabs(parsed) > largest)
         return false;
     value = negative ? -parsed : parsed;
     return true;
@@ -157,12 +152,13 @@ void IntegerText(CDataExchange* dx, int id, T& value, const char* format, const 
 {
     HWND control = dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate) {
-        T parsed{};
-        if (!ParseInteger(WindowText(control), parsed)) {
+        long long parsed = 0;
+        if (!ParseInteger(Trimmed(WindowText(control)), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                          parsed)) {
             Tell(message);
             dx->Fail();
         }
-        value = parsed;
+        value = static_cast<T>(parsed);
     } else {
         char text[32];
         std::snprintf(text, sizeof text, format, value);
@@ -175,7 +171,7 @@ void RealText(CDataExchange* dx, int id, double& value, int precision, double la
     HWND control = dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate) {
         double parsed = 0;
-        if (!ParseReal(WindowText(control), parsed) || std::fabs(parsed) > largest) {
+        if (!ParseReal(Trimmed(WindowText(control)), largest, parsed)) {
             Tell(kParseReal);
             dx->Fail();
         }
@@ -190,6 +186,17 @@ void RealText(CDataExchange* dx, int id, double& value, int precision, double la
 }  // namespace
 
 namespace tkx::mfc {
+
+bool ParseDialogInteger(const char* text, long long lowest, long long highest, long long& value)
+{
+    return text && ParseInteger(Trimmed(CString(text)), lowest, highest, value);
+}
+
+bool ParseDialogReal(const char* text, double largest, double& value)
+{
+    return text && ParseReal(Trimmed(CString(text)), largest, value);
+}
+
 bool IsNotificationLockedOut(HWND window) { return window && window == lockedOut; }
 }  // namespace tkx::mfc
 

@@ -60,6 +60,11 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maximum);
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum);
 
 namespace tkx::mfc {
+// The number a control's text holds, as DDX_Text reads it: blanks around an optional sign and
+// decimal digits, within [lowest, highest]; a real may have a fraction and an exponent and must
+// be finite with a size of at most `largest`. False, the value untouched, for anything else.
+bool ParseDialogInteger(const char* text, long long lowest, long long highest, long long& value);
+bool ParseDialogReal(const char* text, double largest, double& value);
 // Whether the controls of `window` are being set by its data exchange just now (their
 // notifications are not handled meanwhile).
 bool IsNotificationLockedOut(HWND window);

@@ -73,6 +73,16 @@ CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(template
 
 CPropertyPage::CPropertyPage(LPCSTR templateName, UINT captionId) : CDialog(templateName), m_nIDCaption(captionId) {}
 
+CPropertyPage::~CPropertyPage()
+{
+    if (m_pSheet) {
+        auto& pages = m_pSheet->m_pages;
+        pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+        m_pSheet->m_psh.nPages = static_cast<UINT>(pages.size());
+        m_pSheet = nullptr;
+    }
+}
+
 bool CPropertyPage::PrepareTemplate()
 {
     m_pageTemplate = tkx::ui::DialogTemplate();

@@ -47,6 +47,8 @@ public:
     // The tab's text is string `captionId`, or the template's caption when that is 0.
     explicit CPropertyPage(UINT templateId, UINT captionId = 0);
     explicit CPropertyPage(LPCSTR templateName, UINT captionId = 0);
+    // A page that goes before its sheet leaves the sheet.
+    ~CPropertyPage() override;
 
     // The page is shown: TRUE lets it be; after the first time its controls are set again
     // from the members.
@@ -140,6 +142,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class CPropertyPage;
     // The sheet's template around the pages; false when a page has no template.
     bool BuildTemplate(DWORD style, DWORD exStyle);
     // Shows page `index`, making it the first time; false when it cannot be made or refuses.

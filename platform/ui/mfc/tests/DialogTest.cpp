@@ -40,6 +40,7 @@ public:
     CEdit m_nameEdit;
     bool attachedAtInit = false;
     bool throwOnClick = false;
+    int nameChanges = 0;
 
     BOOL OnInitDialog() override
     {
@@ -58,6 +59,7 @@ public:
         DDX_CBIndex(dx, kCodec, m_codec);
         DDX_LBString(dx, kList, m_item);
     }
+    void OnNameChange() { ++nameChanges; }
     void OnThrow()
     {
         if (throwOnClick)
@@ -68,6 +70,7 @@ public:
 
 BEGIN_MESSAGE_MAP(CValuesDlg, CDialog)
     ON_BN_CLICKED(kThrow, OnThrow)
+    ON_EN_CHANGE(kName, OnNameChange)
 END_MESSAGE_MAP()
 
 class DialogTest : public ::testing::Test {
@@ -97,8 +100,11 @@ TEST_F(DialogTest, AModalDialogShowsItsMembersAndTakesTheControlsBackOnOk)
             EXPECT_EQ(SendDlgItemMessageA(d, kCodec, CB_GETCURSEL, 0, 0), 1);
             EXPECT_EQ(SendDlgItemMessageA(d, kList, LB_GETCURSEL, 0, 0), 1);
             EXPECT_EQ(CWnd::FromHandlePermanent(GetDlgItem(d, kName)), &dlg.m_nameEdit);
+            // The exchange's own setting of the controls is not taken for the user's changes.
+            EXPECT_EQ(dlg.nameChanges, 0);
 
             SetDlgItemTextA(d, kName, "Valley");
+            EXPECT_EQ(dlg.nameChanges, 1);
             SetDlgItemTextA(d, kCount, " 36 ");
             Press(d, kFlag);
             Press(d, kLarge);

@@ -250,6 +250,42 @@ TEST_F(PropertySheetTest, ApplyFollowsChangedPagesAndSiblingsAnswerQueries)
     EXPECT_EQ(empty.DoModal(), -1);
 }
 
+TEST_F(PropertySheetTest, PagesComeAndGoAndAPageThatGoesFirstLeavesTheSheet)
+{
+    CPropertySheet sheet("Preferences", &main);
+    CGeneralPage general;
+    CLimitsPage limits;
+    sheet.AddPage(&general);
+    sheet.AddPage(&limits);
+    sheet.AddPage(&limits);  // once only
+    EXPECT_EQ(sheet.GetPageCount(), 2);
+    sheet.RemovePage(0);
+    EXPECT_EQ(sheet.GetPage(0), &limits);
+    sheet.AddPage(&general);
+    EXPECT_EQ(sheet.GetPageIndex(&general), 1);
+    ui.AnswerDialog([&](HWND s) {
+        EXPECT_EQ(Page(s), limits.m_hWnd);
+        // The page shown goes: the next one takes its place, tab and all.
+        sheet.RemovePage(&limits);
+        EXPECT_EQ(limits.m_hWnd, nullptr);
+        EXPECT_EQ(sheet.GetPageCount(), 1);
+        EXPECT_EQ(Page(s), general.m_hWnd);
+        EXPECT_TRUE(IsWindowVisible(general.m_hWnd));
+        EXPECT_EQ(SendMessageA(PropSheet_GetTabControl(s), TCM_GETITEMCOUNT, 0, 0), 1);
+        EXPECT_EQ(SendMessageA(PropSheet_GetTabControl(s), TCM_GETCURSEL, 0, 0), 0);
+        Press(s, IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+
+    {
+        CLimitsPage brief;
+        sheet.AddPage(&brief);
+        EXPECT_EQ(sheet.GetPageCount(), 2);
+    }
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetPage(0), &general);
+}
+
 TEST_F(PropertySheetTest, TheSheetFitsTheLargestPageAndLooksTheSameEachTime)
 {
     std::vector<tkx::ui::ScreenImage> shots;
