@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "converter/Resource.h"
-#include "platform/base/WinBase.h"
+#include "foundation/files/TKXFiles.h"
 #include "platform/ui/registry/WinReg.h"
 
 namespace {
@@ -50,15 +50,7 @@ CString DataFolderOf(CString path)
 
 }  // namespace
 
-CString GetProgramFolder()
-{
-    char module[4096] = {};
-    DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
-    CString folder(n > 0 ? module : "");
-    int cut = std::max(folder.ReverseFind('/'), folder.ReverseFind('\\'));
-    folder = cut >= 0 ? folder.Left(cut + 1) : CString("./");
-    return folder;
-}
+CString GetProgramFolder() { return TKX_GetProgramDirectory(); }
 
 CString GetInstallDataPath()
 {

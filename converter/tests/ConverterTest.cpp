@@ -19,6 +19,7 @@
 
 #include "CourseFixture.h"
 #include "TempDir.h"
+#include "platform/base/Hooks.h"
 #include "converter/ConvertApp.h"
 #include "converter/DocKelm.h"
 #include "converter/Frames.h"
@@ -109,6 +110,9 @@ protected:
     void SetUp() override
     {
         ui.OnUnanswered([](const std::string& what) { ADD_FAILURE() << "no answer for " << what; });
+        // A program folder of this test's own, for "Converter.log".
+        fs::create_directories(dir / "program");
+        tkx::hooks::SetProgramPath(dir / "program/Converter");
         data = dir / "data";
         courses = dir / "courses";
         fs::create_directories(data + "/Courses");
@@ -120,6 +124,7 @@ protected:
         if (app)
             Stop();
         tkx::app::SetCommandLine(0, nullptr);
+        tkx::hooks::SetProgramPath("");
     }
 
     void SetLocalDataPath(const std::string& path)
