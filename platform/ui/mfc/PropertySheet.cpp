@@ -392,7 +392,7 @@ bool CPropertySheet::ActivatePage(int index)
     CPropertyPage* old = GetPage(m_nActive);
     m_nActive = index;
     m_tab.SetCurSel(index);
-    page->ShowWindow(SW_SHOW);
+    page->ShowWindow(SW_SHOWNA);  // shown where it stands in the tab order
     if (old && old != page && old->m_hWnd)
         old->ShowWindow(SW_HIDE);
     return true;

@@ -208,6 +208,12 @@ TEST_F(PropertySheetTest, ApplyFollowsChangedPagesAndSiblingsAnswerQueries)
     EXPECT_EQ(sheet.GetActivePage(), &limits);  // the page to start with, before the sheet exists
     ui.AnswerDialog([&](HWND s) {
         EXPECT_EQ(Page(s), limits.m_hWnd);
+        // Tab goes from the tabs into the page shown, then to the buttons.
+        SetFocus(PropSheet_GetTabControl(s));
+        ui.Key(VK_TAB);
+        EXPECT_EQ(GetFocus(), GetDlgItem(limits.m_hWnd, kLimit));
+        ui.Key(VK_TAB);
+        EXPECT_EQ(GetFocus(), GetDlgItem(s, IDOK));
         HWND apply = GetDlgItem(s, ID_APPLY_NOW);
         ASSERT_TRUE(apply);
         EXPECT_FALSE(IsWindowEnabled(apply));
