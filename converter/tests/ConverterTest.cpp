@@ -154,7 +154,7 @@ protected:
             argv.push_back(a.c_str());
         tkx::app::SetCommandLine(static_cast<int>(argv.size()), argv.data());
         app = std::make_unique<CConvertApp>();
-        bool running = app->InitInstance() != FALSE;
+        bool running = app->InitApplication() && app->InitInstance();
         if (running) {
             frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
             ui.SetMessageFilter([this](MSG& msg) { return app->PreTranslateMessage(&msg) != 0; });
@@ -388,12 +388,18 @@ TEST_F(Converter, AnUnknownCodingLogsItsWarningAndWritesUncoded)
     EXPECT_TRUE(Has(lines, "ERROR: An unknown compression format was specified. Disabling compression."));
 }
 
-// "/pt" in a child process of the real program, as a script runs it.
-int RunConverter(const std::vector<std::string>& args, const std::string& registryDir, rlim_t fileLimit = RLIM_INFINITY)
+// "/pt" in a child process of the real program, as a script runs it: its exit code, with what it
+// says on standard error in `errors` and its temporary files in `temporary`.
+int RunConverter(const std::vector<std::string>& args, const std::string& registryDir, const std::string& errors,
+                 const std::string& temporary, rlim_t fileLimit = RLIM_INFINITY)
 {
+    fs::create_directories(temporary);
     pid_t child = fork();
     if (child == 0) {
         setenv("TKX_REGISTRY_DIR", registryDir.c_str(), 1);
+        setenv("TMPDIR", temporary.c_str(), 1);
+        if (FILE* err = freopen(errors.c_str(), "w", stderr); !err)
+            _exit(126);
         if (fileLimit != RLIM_INFINITY) {
             rlimit limit{fileLimit, fileLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -415,25 +421,30 @@ TEST_F(Converter, PrintToConvertsInAChildProcessWithItsExitCode)
 {
     const std::string source = Course(3, true);
     const std::string out = dir / "out";
+    const std::string errors = dir / "errors.txt", temporary = dir / "tmp";
     const std::string destination = out + "/Pine.course";
     fs::create_directories(out);
-    EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path()), 0);
+    EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path(), errors, temporary), 0);
     EXPECT_TRUE(Has(OleStreams(destination), "Golf Hole03/Parts"));
-    EXPECT_EQ(RunConverter({"/pt", dir / "absent.kmx", out + "/absent.course"}, registry.dir.path()), 1);
+    // A course that is not there: its message, no destination, exit code 1.
+    EXPECT_EQ(RunConverter({"/pt", dir / "absent.kmx", out + "/absent.course"}, registry.dir.path(), errors, temporary), 1);
     EXPECT_FALSE(fs::exists(out + "/absent.course"));
-    EXPECT_EQ(RunConverter({"/pt", source}, registry.dir.path()), 1);
+    // Without a destination there is nothing to do: said so, exit code 1.
+    EXPECT_EQ(RunConverter({"/pt", source}, registry.dir.path(), errors, temporary), 1);
+    EXPECT_NE(ReadText(errors).find("Usage: Converter /pt"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 TEST_F(Converter, AFullDiskSaysSoAndKeepsTheEarlierDestination)
 {
     const std::string source = Course(3, true);
     const std::string destination = dir / "Pine.course";
+    const std::string errors = dir / "errors.txt", temporary = dir / "tmp";
     std::ofstream(destination) << "the earlier file";
-    const size_t temporaries = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
-    EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path(), 64 * 1024), 1);
+    EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path(), errors, temporary, 64 * 1024), 1);
+    EXPECT_NE(ReadText(errors).find("Disk is Full, operation failed."), std::string::npos) << ReadText(errors);
     EXPECT_EQ(ReadText(destination), "the earlier file");
-    const size_t after = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
-    EXPECT_LE(after, temporaries);
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 }  // namespace

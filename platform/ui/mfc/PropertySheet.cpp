@@ -380,12 +380,13 @@ bool CPropertySheet::ActivatePage(int index)
     if (!page->m_hWnd) {
         if (!page->CreatePage(m_hWnd))
             return false;
-        // The page lies in the tab control's display area, next after it in the tab order.
+        // The page lies in the tab control's display area, above the tab control, which clips
+        // it out of its own painting; its controls come first in the tab order.
         CRect area;
         m_tab.GetWindowRect(&area);
         ScreenToClient(&area);
         m_tab.AdjustRect(FALSE, &area);
-        ::SetWindowPos(page->m_hWnd, m_tab.m_hWnd, area.left, area.top, area.Width(), area.Height(), SWP_NOACTIVATE);
+        ::SetWindowPos(page->m_hWnd, HWND_TOP, area.left, area.top, area.Width(), area.Height(), SWP_NOACTIVATE);
     }
     if (!page->OnSetActive())
         return false;

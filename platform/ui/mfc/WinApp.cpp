@@ -2,6 +2,8 @@
 // recent files, shell commands, the wait cursor and exceptions escaping handlers; AfxWinMain.
 #include "platform/ui/mfc/WinApp.h"
 
+#include "platform/ui/mfc/Dialog.h"
+
 #include <cstring>
 #include <unistd.h>
 
@@ -120,6 +122,8 @@ CWinApp::CWinApp(LPCSTR appName) : CWinAppServices(appName)
     m_hInstance = AfxGetInstanceHandle();
     tkx::afx::SetWaitCursorHandler(&WaitCursorHandler);
     tkx::mfc::SetWndProcExceptionHandler(&ExceptionHandler);
+    // Dialogs without a parent are owned by the main window.
+    tkx::mfc::SetMainWindowSource([]() -> CWnd* { return AfxGetMainWnd(); });
 }
 
 CWinApp::~CWinApp()
@@ -130,6 +134,7 @@ CWinApp::~CWinApp()
         theApplication = nullptr;
         tkx::afx::SetWaitCursorHandler(nullptr);
         tkx::mfc::SetWndProcExceptionHandler(nullptr);
+        tkx::mfc::SetMainWindowSource(nullptr);
     }
 }
 

@@ -208,10 +208,10 @@ TEST_F(PropertySheetTest, ApplyFollowsChangedPagesAndSiblingsAnswerQueries)
     EXPECT_EQ(sheet.GetActivePage(), &limits);  // the page to start with, before the sheet exists
     ui.AnswerDialog([&](HWND s) {
         EXPECT_EQ(Page(s), limits.m_hWnd);
-        // Tab goes from the tabs into the page shown, then to the buttons.
-        SetFocus(PropSheet_GetTabControl(s));
+        // Tab goes from the page shown to the tabs, then to the buttons.
+        SetFocus(GetDlgItem(limits.m_hWnd, kLimit));
         ui.Key(VK_TAB);
-        EXPECT_EQ(GetFocus(), GetDlgItem(limits.m_hWnd, kLimit));
+        EXPECT_EQ(GetFocus(), PropSheet_GetTabControl(s));
         ui.Key(VK_TAB);
         EXPECT_EQ(GetFocus(), GetDlgItem(s, IDOK));
         HWND apply = GetDlgItem(s, ID_APPLY_NOW);

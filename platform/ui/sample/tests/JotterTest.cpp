@@ -99,6 +99,7 @@ protected:
         const char* argv[] = {"jotter"};
         tkx::app::SetCommandLine(1, argv);
         app = std::make_unique<CJotterApp>();
+        ASSERT_TRUE(app->InitApplication());
         ASSERT_TRUE(app->InitInstance());
         frame = static_cast<CJotterFrame*>(app->m_pMainWnd);
         ASSERT_NE(frame, nullptr);
@@ -291,8 +292,10 @@ TEST_F(Jotter, TheOptionsSheetKeepsItsPagesValuesOnlyOnOk)
         HWND zoom = FindDescendant(sheet, IDC_ZOOM);
         ASSERT_NE(zoom, nullptr);
         SendMessageA(zoom, CB_SETCURSEL, 1, 0);
-        if (button == IDOK)
+        if (button == IDOK) {
+            UpdateWindow(sheet);  // the page just shown paints before the picture is taken
             ExpectScreen(ui, "options.png", dir.path());
+        }
         SendMessageA(GetDlgItem(sheet, button), BM_CLICK, 0, 0);
     };
     ui.AnswerDialog([&](HWND sheet) { change(sheet, IDCANCEL); }, "Options");
