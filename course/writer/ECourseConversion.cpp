@@ -147,33 +147,27 @@ void ECourseWriteCustomData(ECourseStoreManagerKelm& store, EFileCourse& writer,
         ECustomObject2D object = store.GetCustomObject2D(i);
         writer.WriteObject2D(object);
     }
-    for (int i = 0; i < store.GetNumCustomObjects2D(); ++i)
-        for (int k = 0; k < store.GetNumCustomObject2DImages(i); ++k) {
-            prompt.Format("Writing...Custom 2D Object Images: %d, Mip: %d", i + 1, k + 1);
-            Prompt(progress, prompt);
-            ZDIB dib;
-            CString name;
-            if (store.GetCustomObject2DImage(dib, i, k, name))
-                writer.WriteCel(dib, name);
-        }
-    for (int i = 0; i < store.GetNumCustomSkies(); ++i)
-        for (int k = 0; k < store.GetNumCustomSkyImages(); ++k) {
-            prompt.Format("Writing...Custom Sky: %d, Res: %d", i + 1, k + 1);
-            Prompt(progress, prompt);
-            ZDIB dib;
-            CString name;
-            if (store.GetCustomSkyImage(dib, i, k, name))
-                writer.WriteCel(dib, name);
-        }
-    for (int i = 0; i < store.GetNumCustomHorizons(); ++i)
-        for (int k = 0; k < store.GetNumCustomHorizonImages(); ++k) {
-            prompt.Format("Writing...Custom Horizon: %d, Image: %d", i + 1, k + 1);
-            Prompt(progress, prompt);
-            ZDIB dib;
-            CString name;
-            if (store.GetCustomHorizonImage(dib, i, k, name))
-                writer.WriteCel(dib, name);
-        }
+    // The images of objects, skies and horizons: item i's image k, each announced first.
+    auto writeImages = [&](auto count, auto images, auto read, const char* format) {
+        for (int i = 0; i < count(); ++i)
+            for (int k = 0; k < images(i); ++k) {
+                prompt.Format(format, i + 1, k + 1);
+                Prompt(progress, prompt);
+                ZDIB dib;
+                CString name;
+                if (read(dib, i, k, name))
+                    writer.WriteCel(dib, name);
+            }
+    };
+    writeImages([&] { return store.GetNumCustomObjects2D(); }, [&](int i) { return store.GetNumCustomObject2DImages(i); },
+                [&](ZDIB& dib, int i, int k, CString& name) { return store.GetCustomObject2DImage(dib, i, k, name); },
+                "Writing...Custom 2D Object Images: %d, Mip: %d");
+    writeImages([&] { return store.GetNumCustomSkies(); }, [&](int) { return store.GetNumCustomSkyImages(); },
+                [&](ZDIB& dib, int i, int k, CString& name) { return store.GetCustomSkyImage(dib, i, k, name); },
+                "Writing...Custom Sky: %d, Res: %d");
+    writeImages([&] { return store.GetNumCustomHorizons(); }, [&](int) { return store.GetNumCustomHorizonImages(); },
+                [&](ZDIB& dib, int i, int k, CString& name) { return store.GetCustomHorizonImage(dib, i, k, name); },
+                "Writing...Custom Horizon: %d, Image: %d");
     for (int i = 0; i < store.GetNumCustomSounds(); ++i) {
         prompt.Format("Writing...Custom Sound %d", i + 1);
         Prompt(progress, prompt);

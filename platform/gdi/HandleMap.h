@@ -37,6 +37,13 @@ public:
         bind_(*slot, h);
         return slot.get();
     }
+    // The attached wrapper only; null without one.
+    Wrapper* FindPermanent(Handle h)
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        auto p = permanent_.find(h);
+        return p == permanent_.end() ? nullptr : p->second;
+    }
     void Attach(Handle h, Wrapper* w)
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);

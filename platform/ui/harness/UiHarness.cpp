@@ -2,6 +2,9 @@
 // modal loop, input through the same path a back end uses, and readings of what is shown.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/gdi/GdiSettings.h"
 #include "platform/ui/UiHooks.h"
@@ -399,6 +402,26 @@ bool UiHarness::SaveScreenshot(const std::string& path) const
     if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".bmp") == 0)
         return WriteBmp(path, image);
     return WritePng(path, image);
+}
+
+std::string UiHarness::CompareScreen(const std::string& storedPng, const std::string& scratchFolder) const
+{
+    const std::vector<BYTE> png = EncodePng(Screenshot());
+    auto write = [&png](const std::string& path) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return static_cast<bool>(out);
+    };
+    if (std::getenv("TKX_UPDATE_EXPECTATIONS"))
+        return write(storedPng) ? std::string() : "cannot store " + storedPng;
+    std::ifstream in(storedPng, std::ios::binary);
+    const std::vector<BYTE> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!png.empty() && expected == png)
+        return std::string();
+    const size_t slash = storedPng.find_last_of('/');
+    const std::string actual = scratchFolder + "/" + (slash == std::string::npos ? storedPng : storedPng.substr(slash + 1));
+    write(actual);
+    return "the screen differs from " + storedPng + "; it is in " + actual;
 }
 
 }  // namespace tkx::ui

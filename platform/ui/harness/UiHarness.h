@@ -80,6 +80,10 @@ public:
     ScreenImage Screenshot() const;
     // PNG or BMP, by the file's extension.
     bool SaveScreenshot(const std::string& path) const;
+    // The screen compared with a stored PNG: empty when they are the same, else what differs,
+    // the picture taken being left in `scratchFolder` for a look. With TKX_UPDATE_EXPECTATIONS
+    // set, the picture is stored instead.
+    std::string CompareScreen(const std::string& storedPng, const std::string& scratchFolder) const;
 
 private:
     struct Answer {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gdi/HandleMap.h"
 #include "platform/ui/app/WinAppServices.h"
 #include "platform/ui/core/UiTrace.h"
 #include "platform/ui/mfc/WndClasses.h"
@@ -23,11 +24,23 @@ END_MESSAGE_MAP()
 
 namespace {
 
+template <class Handle, class Wrapper>
+bool AnyFits(const Wrapper&, Handle)
+{
+    return true;
+}
+template <class Handle, class Wrapper>
+std::unique_ptr<Wrapper> MakeWrapper(Handle)
+{
+    return std::make_unique<Wrapper>();
+}
+void BindWnd(CWnd& wnd, HWND window) { wnd.m_hWnd = window; }
+void BindMenu(CMenu& wrapper, HMENU menu) { wrapper.m_hMenu = menu; }
+
 struct WindowMaps {
-    std::unordered_map<HWND, CWnd*> permanent;
-    std::unordered_map<HWND, std::unique_ptr<CWnd>> temporary;
-    std::unordered_map<HMENU, CMenu*> permanentMenus;
-    std::unordered_map<HMENU, std::unique_ptr<CMenu>> temporaryMenus;
+    // Temporary objects never own their handles; they are cleared at idle time.
+    tkx::gdi::HandleMap<HWND, CWnd> windows{&AnyFits<HWND, CWnd>, &MakeWrapper<HWND, CWnd>, &BindWnd};
+    tkx::gdi::HandleMap<HMENU, CMenu> menus{&AnyFits<HMENU, CMenu>, &MakeWrapper<HMENU, CMenu>, &BindMenu};
     std::vector<MSG> current;   // the messages being handled, innermost last
     CWnd* creating = nullptr;   // the object the next created window belongs to
     HHOOK hook = nullptr;
@@ -121,46 +134,17 @@ CWnd::~CWnd()
         Detach();
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND window)
-{
-    WindowMaps& m = Maps();
-    auto p = m.permanent.find(window);
-    return p == m.permanent.end() ? nullptr : p->second;
-}
+CWnd* CWnd::FromHandlePermanent(HWND window) { return window ? Maps().windows.FindPermanent(window) : nullptr; }
 
-CWnd* CWnd::FromHandle(HWND window)
-{
-    if (!window)
-        return nullptr;
-    if (CWnd* p = FromHandlePermanent(window))
-        return p;
-    std::unique_ptr<CWnd>& slot = Maps().temporary[window];
-    if (!slot) {
-        slot = std::make_unique<CWnd>();
-        slot->m_hWnd = window;
-    }
-    return slot.get();
-}
+CWnd* CWnd::FromHandle(HWND window) { return Maps().windows.FromHandle(window); }
 
-void CWnd::DeleteTempMap()
-{
-    auto temporary = std::move(Maps().temporary);
-    Maps().temporary.clear();
-    for (auto& [window, wnd] : temporary)
-        wnd->m_hWnd = nullptr;  // temporaries never own their windows
-}
+void CWnd::DeleteTempMap() { Maps().windows.DeleteTemporaries(); }
 
 BOOL CWnd::Attach(HWND window)
 {
     if (!window || m_hWnd)
         return FALSE;
-    WindowMaps& m = Maps();
-    auto t = m.temporary.find(window);
-    if (t != m.temporary.end()) {
-        t->second->m_hWnd = nullptr;
-        m.temporary.erase(t);
-    }
-    m.permanent[window] = this;
+    Maps().windows.Attach(window, this);
     m_hWnd = window;
     return TRUE;
 }
@@ -168,12 +152,8 @@ BOOL CWnd::Attach(HWND window)
 HWND CWnd::Detach()
 {
     HWND window = m_hWnd;
-    if (window) {
-        auto& permanent = Maps().permanent;
-        auto p = permanent.find(window);
-        if (p != permanent.end() && p->second == this)
-            permanent.erase(p);
-    }
+    if (window)
+        Maps().windows.Detach(window, this);
     m_hWnd = nullptr;
     return window;
 }
@@ -640,41 +620,15 @@ CMenu::~CMenu()
         DestroyMenu();
 }
 
-CMenu* CMenu::FromHandle(HMENU menu)
-{
-    if (!menu)
-        return nullptr;
-    WindowMaps& m = Maps();
-    auto p = m.permanentMenus.find(menu);
-    if (p != m.permanentMenus.end())
-        return p->second;
-    std::unique_ptr<CMenu>& slot = m.temporaryMenus[menu];
-    if (!slot) {
-        slot = std::make_unique<CMenu>();
-        slot->m_hMenu = menu;
-    }
-    return slot.get();
-}
+CMenu* CMenu::FromHandle(HMENU menu) { return Maps().menus.FromHandle(menu); }
 
-void CMenu::DeleteTempMap()
-{
-    auto temporary = std::move(Maps().temporaryMenus);
-    Maps().temporaryMenus.clear();
-    for (auto& [menu, wrapper] : temporary)
-        wrapper->m_hMenu = nullptr;
-}
+void CMenu::DeleteTempMap() { Maps().menus.DeleteTemporaries(); }
 
 BOOL CMenu::Attach(HMENU menu)
 {
     if (!menu || m_hMenu)
         return FALSE;
-    WindowMaps& m = Maps();
-    auto t = m.temporaryMenus.find(menu);
-    if (t != m.temporaryMenus.end()) {
-        t->second->m_hMenu = nullptr;
-        m.temporaryMenus.erase(t);
-    }
-    m.permanentMenus[menu] = this;
+    Maps().menus.Attach(menu, this);
     m_hMenu = menu;
     return TRUE;
 }
@@ -682,12 +636,8 @@ BOOL CMenu::Attach(HMENU menu)
 HMENU CMenu::Detach()
 {
     HMENU menu = m_hMenu;
-    if (menu) {
-        auto& permanent = Maps().permanentMenus;
-        auto p = permanent.find(menu);
-        if (p != permanent.end() && p->second == this)
-            permanent.erase(p);
-    }
+    if (menu)
+        Maps().menus.Detach(menu, this);
     m_hMenu = nullptr;
     return menu;
 }

@@ -26,25 +26,10 @@ namespace {
 
 const std::string kExpectations = TKX_SAMPLE_EXPECTATIONS;
 
-// The screen compared with a stored PNG; TKX_UPDATE_EXPECTATIONS=1 stores it instead. A
-// mismatch leaves the picture taken beside the temporary folder's files for a look.
+// The screen as stored (TKX_UPDATE_EXPECTATIONS=1 stores it).
 void ExpectScreen(const tkx::ui::UiHarness& ui, const std::string& name, const std::string& scratch)
 {
-    std::vector<BYTE> png = tkx::ui::EncodePng(ui.Screenshot());
-    ASSERT_FALSE(png.empty());
-    std::string stored = kExpectations + "/" + name;
-    if (std::getenv("TKX_UPDATE_EXPECTATIONS")) {
-        std::ofstream(stored, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                      static_cast<std::streamsize>(png.size()));
-        return;
-    }
-    std::vector<unsigned char> expected = tkx::test::ReadFile(stored);
-    if (expected != png) {
-        std::string actual = scratch + "/" + name;
-        std::ofstream(actual, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                      static_cast<std::streamsize>(png.size()));
-        ADD_FAILURE() << "the screen differs from " << stored << "; it is in " << actual;
-    }
+    EXPECT_EQ(ui.CompareScreen(kExpectations + "/" + name, scratch), "");
 }
 
 bool ButtonEnabled(CToolBar& bar, UINT id) { return bar.SendMessage(TB_ISBUTTONENABLED, id) != 0; }
