@@ -124,10 +124,22 @@ protected:
     }
     std::string Course(int holes, bool custom, const std::string& name = "Pine")
     {
-        tkx::test::FixtureCourse course = tkx::test::SampleCourse(holes, custom);
+        return Write(tkx::test::SampleCourse(holes, custom), name);
+    }
+    std::string Write(const tkx::test::FixtureCourse& course, const std::string& name = "Pine")
+    {
         std::string folder = courses + "/" + name;
         fs::create_directories(folder);
         return tkx::test::WriteFixtureCourse(folder, course);
+    }
+    // The converter's profile, read and written as the program does.
+    static std::unique_ptr<CWinAppServices> Profile()
+    {
+        auto profile = std::make_unique<CWinAppServices>("Converter");
+        profile->SetRegistryKey("Quillmark\\Heronmoor Open\\1.0\\Converter");
+        free(const_cast<char*>(profile->m_pszProfileName));
+        profile->m_pszProfileName = strdup("");
+        return profile;
     }
 
     // The application started in this process with these arguments; false when the start-up
@@ -155,6 +167,10 @@ protected:
             app->m_pMainWnd->DestroyWindow();
         int code = app->ExitInstance();
         app.reset();
+        // The quit message the main window's end posted belongs to the run that ended.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
         frame = nullptr;
         return code;
     }
@@ -163,6 +179,7 @@ protected:
         ui.Pump();
         for (LONG count = 0; app->OnIdle(count); ++count) {
         }
+        ui.Pump();  // what the idle time changed is painted
     }
     std::vector<HWND> Children() const
     {
@@ -349,22 +366,12 @@ TEST_F(Converter, ThePreferencesChooseTheCodingSavedAtExit)
     // The hole data is stored uncoded.
     std::string parts = ReadText(destination);
     EXPECT_NE(parts.find("NONE"), std::string::npos);
-    CWinAppServices check("Converter");
-    check.SetRegistryKey("Quillmark\\Heronmoor Open\\1.0\\Converter");
-    free(const_cast<char*>(check.m_pszProfileName));
-    check.m_pszProfileName = strdup("");
-    EXPECT_EQ(check.GetProfileInt("Settings", "kKey_CourseDataCodec", -99), 0);
+    EXPECT_EQ(Profile()->GetProfileInt("Settings", "kKey_CourseDataCodec", -99), 0);
 }
 
 TEST_F(Converter, AnUnknownCodingLogsItsWarningAndWritesUncoded)
 {
-    {
-        CWinAppServices profile("Converter");
-        profile.SetRegistryKey("Quillmark\\Heronmoor Open\\1.0\\Converter");
-        free(const_cast<char*>(profile.m_pszProfileName));
-        profile.m_pszProfileName = strdup("");
-        profile.WriteProfileInt("Settings", "kKey_CourseDataCodec", 5);
-    }
+    Profile()->WriteProfileInt("Settings", "kKey_CourseDataCodec", 5);
     const std::string source = Course(1, false);
     ASSERT_TRUE(Start({source}));
     ui.AnswerFileDialog(IDOK, dir / "Pine.course");
@@ -372,6 +379,109 @@ TEST_F(Converter, AnUnknownCodingLogsItsWarningAndWritesUncoded)
     Stop();
     std::vector<std::string> lines = Lines(ReadText(LogFile()));
     EXPECT_TRUE(Has(lines, "ERROR: An unknown compression format was specified. Disabling compression."));
+}
+
+TEST_F(Converter, TheOverviewFitsItsPictureAndTheHeightMapsScaleTheSamples)
+{
+    tkx::test::FixtureCourse course = tkx::test::SampleCourse(2, false);
+    course.courseInfoPicture = tkx::test::FixturePicture(200, 40, 3);
+    course.holes[0].samples.assign(tkx::test::kTerrainSamples, 500);  // flat
+    std::vector<uint16_t>& spread = course.holes[1].samples;
+    spread.assign(tkx::test::kTerrainSamples, 0);
+    spread[1] = 500;
+    spread[2] = 1000;
+    spread[961] = 1000;  // (1, 1)
+    const std::string source = Write(course);
+    ASSERT_TRUE(Start({source}));
+    ASSERT_EQ(Children().size(), 1u);
+    // The frame holds the picture's width and at least 60 rows, plus twice the border height.
+    HWND view = GetTopWindow(Children()[0]);
+    RECT client{};
+    GetClientRect(Children()[0], &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 60 + 2 * GetSystemMetrics(SM_CYBORDER));
+    EXPECT_NE(view, nullptr);
+
+    const std::string maps = dir / "maps";
+    fs::create_directories(maps);
+    ui.AnswerFileDialog(IDOK, maps + "/multiple files");
+    ui.AnswerFileDialog(IDOK, maps + "/HoleMap01.bmp");
+    ui.AnswerFileDialog(IDOK, maps + "/HoleMap02.bmp");
+    frame->SendMessage(WM_COMMAND, ID_EXPORT_HEIGHT_MAPS);
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    const std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                "a=Image.open(sys.argv[1]); b=Image.open(sys.argv[2]); "
+                                "print(a.size[0], a.size[1], max(a.getdata()), b.getpixel((0,0)), b.getpixel((1,0)), b.getpixel((2,0)), b.getpixel((1,1)))\" '" +
+                                maps + "/HoleMap01.bmp' '" + maps + "/HoleMap02.bmp'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_STREQ(line, "960 320 0 0 128 255 255\n");
+}
+
+TEST_F(Converter, TheMainWindowKeepsItsPlaceOnlyWhenClosedInItsNormalState)
+{
+    ASSERT_TRUE(Start());
+    frame->MoveWindow(40, 30, 600, 400);
+    Stop();
+    EXPECT_EQ(Profile()->GetProfileInt("Window Pos\\MainFrame", "wp.left", -1), 40);
+    EXPECT_EQ(Profile()->GetProfileInt("Window Pos\\MainFrame", "wp.bottom", -1), 430);
+    ASSERT_TRUE(Start());
+    CRect rect;
+    frame->GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(40, 30, 640, 430));
+    // Closed maximised: the stored place stays.
+    frame->ShowWindow(SW_MAXIMIZE);
+    Stop();
+    EXPECT_EQ(Profile()->GetProfileInt("Window Pos\\MainFrame", "wp.left", -1), 40);
+    // A place off the screen is not taken.
+    {
+        auto profile = Profile();
+        for (const char* entry : {"wp.left", "wp.top"})
+            profile->WriteProfileInt("Window Pos\\MainFrame", entry, -500);
+        for (const char* entry : {"wp.right", "wp.bottom"})
+            profile->WriteProfileInt("Window Pos\\MainFrame", entry, -100);
+    }
+    ASSERT_TRUE(Start());
+    frame->GetWindowRect(&rect);
+    EXPECT_GE(rect.left, 0);
+    // The about box closes with Enter and with Escape.
+    for (int key : {VK_RETURN, VK_ESCAPE}) {
+        ui.AnswerDialog([this, key](HWND) { ui.Key(key); }, "About Converter");
+        EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_APP_ABOUT));
+        EXPECT_EQ(ui.PendingAnswers(), 0u);
+    }
+}
+
+TEST_F(Converter, TheProgressDialogLooksAsStored)
+{
+    const std::string source = Course(2, false);
+    ASSERT_TRUE(Start({source}));
+    bool taken = false;
+    int sink = tkx::ui::AddTraceSink([&](const tkx::ui::TraceEvent& e) {
+        if (!taken && e.kind == TraceKind::Progress && e.value == 3) {
+            taken = true;
+            ExpectScreen(ui, "progress.png", dir.path());
+        }
+    });
+    ui.AnswerFileDialog(IDOK, dir / "Pine.course");
+    EXPECT_TRUE(ui.Command(frame->m_hWnd, ID_FILE_SAVE_AS_PLAYABLE));
+    tkx::ui::RemoveTraceSink(sink);
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(Converter, ADroppedLinkConvertsTheCourseItPointsTo)
+{
+    const std::string source = Course(1, false, "Target");
+    const std::string link = dir / "Shortcut.kmx";
+    fs::create_symlink(source, link);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(ui.Drop(frame->m_hWnd, {link}, true));
+    Idle();
+    EXPECT_FALSE(OleStreams(data + "/Courses/Pine.course").empty());
+    EXPECT_FALSE(fs::exists(data + "/Courses/Shortcut.course"));
 }
 
 // "/pt" in a child process of the real program, as a script runs it: its exit code, with what it

@@ -176,6 +176,7 @@ struct UiState {
         HOOKPROC proc;
     };
     std::vector<Hook> cbtHooks;  // latest first
+    int defaultPlacements = 0;   // overlapped windows placed by default so far (staggering)
     uintptr_t nextHook = 0x7000;
 };
 

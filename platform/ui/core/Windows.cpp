@@ -9,8 +9,6 @@
 namespace tkx::ui::detail {
 namespace {
 
-int defaultPlacements = 0;
-
 void Unlink(Window* w)
 {
     std::vector<Window*>& list = w->IsChild() ? w->parent->children : State().topLevels;
@@ -145,7 +143,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!child && !(style & WS_POPUP)) {
         if (x == CW_USEDEFAULT) {
             int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-            x = y = step * (defaultPlacements++ % 8);
+            x = y = step * (State().defaultPlacements++ % 8);
         }
         if (width == CW_USEDEFAULT) {
             width = screen.cx * 3 / 4;

@@ -141,6 +141,7 @@ void UiHarness::ResetWindowSystem()
         if (ev.kind == InputEvent::Kind::Drop && ev.drop)
             DragFinish(ev.drop);
     s.posted.clear();
+    s.defaultPlacements = 0;  // a fresh screen places its first window at the origin
     s.input.clear();
     s.quitPosted = false;
     s.quitCode = 0;

@@ -114,6 +114,7 @@ protected:
         ui.Pump();
         for (LONG count = 0; app->OnIdle(count); ++count) {
         }
+        ui.Pump();  // what the idle time changed is painted
     }
     void Open(const std::string& name)
     {
