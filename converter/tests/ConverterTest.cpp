@@ -230,13 +230,17 @@ TEST_F(Converter, StartsWithAnEmptyMainWindowAndAFreshLog)
     EXPECT_EQ(Stop(), 0);
 }
 
-TEST_F(Converter, WithoutTheTableItSaysSoAndEnds)
+TEST_F(Converter, WithoutAUsableTableItSaysSoAndEnds)
 {
+    // Missing, then damaged: the same message and a clean end with exit code 1.
     fs::remove(data + "/txtrobj.dat");
-    ui.AnswerMessageBox(IDOK, "Can't find the txtrobj.dat file on this system. The program will now exit.");
-    EXPECT_FALSE(Start());
-    EXPECT_EQ(ui.PendingAnswers(), 0u);
-    EXPECT_EQ(Stop(), 1);
+    for (int round = 0; round < 2; ++round) {
+        ui.AnswerMessageBox(IDOK, "Can't find the txtrobj.dat file on this system. The program will now exit.");
+        EXPECT_FALSE(Start());
+        EXPECT_EQ(ui.PendingAnswers(), 0u);
+        EXPECT_EQ(Stop(), 1);
+        std::ofstream(data + "/txtrobj.dat") << "no chunks in here";
+    }
 }
 
 TEST_F(Converter, TheMenuConvertsTheOpenCourseWithItsProgress)
@@ -379,6 +383,10 @@ TEST_F(Converter, AnUnknownCodingLogsItsWarningAndWritesUncoded)
     Stop();
     std::vector<std::string> lines = Lines(ReadText(LogFile()));
     EXPECT_TRUE(Has(lines, "ERROR: An unknown compression format was specified. Disabling compression."));
+    // The hole data is stored uncoded.
+    const std::string written = ReadText(dir / "Pine.course");
+    EXPECT_NE(written.find("NONE"), std::string::npos);
+    EXPECT_EQ(written.find("QDLg"), std::string::npos);
 }
 
 TEST_F(Converter, TheOverviewFitsItsPictureAndTheHeightMapsScaleTheSamples)
