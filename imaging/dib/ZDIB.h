@@ -60,6 +60,8 @@ public:
     BOOL Attach(BITMAPINFO* info, BYTE* bits, BOOL owns);
     // The colour key for an RGB colour in the bitmap's own pixel format.
     void SetTransparentColor(COLORREF colour);
+    // The colour key as a pixel value of the bitmap's own format (0xFFFFFFFF: none).
+    void SetTransparentValue(DWORD key) { m_dwTransparentColor = key; }
 
     ZPixiDIB* GetPixi() const { return m_pPixi; }
     BITMAPINFO* GetInfo() const { return m_pPixi ? m_pPixi->GetInfo() : nullptr; }
