@@ -13,6 +13,7 @@
 #include "imaging/dib/ZDIB.h"
 #include "imaging/palette/ZPalette.h"
 #include "imaging/pictures/ZPicBMP.h"
+#include "imaging/pictures/ZPicJPEG.h"
 #include "platform/afx/Object.h"
 
 namespace {
@@ -35,6 +36,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZDIB),
     RUNTIME_CLASS(ZPalette),
     RUNTIME_CLASS(ZPicBMP),
+    RUNTIME_CLASS(ZPicJPEG),
     nullptr,  // end of the table
 };
 

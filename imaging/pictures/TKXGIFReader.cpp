@@ -85,6 +85,7 @@ void InitLZWCode(gif_source_struct& s)
     s.clear_code = 1 << s.input_code_size;
     s.end_code = s.clear_code + 1;
     s.first_time = TRUE;
+    s.ended = FALSE;
     ReInitLZW(s);
 }
 
@@ -138,6 +139,7 @@ inline int LZWReadByte(gif_source_struct& s)
             SkipDataBlocks(s);
             s.out_of_blocks = TRUE;
         }
+        s.ended = TRUE;
         return 0;
     }
     int incode = code;
@@ -169,8 +171,18 @@ inline int LZWReadByte(gif_source_struct& s)
 
 void ReadIndexes(gif_source_struct& s, BYTE* row, unsigned width)
 {
-    for (unsigned x = 0; x < width; ++x)
-        row[x] = static_cast<BYTE>(LZWReadByte(s));
+    unsigned x = 0;
+    while (x < width) {
+        if (s.sp == s.symbol_stack && s.out_of_blocks && s.ended) {
+            // After the end code every pixel is 0.
+            std::memset(row + x, 0, width - x);
+            return;
+        }
+        row[x++] = static_cast<BYTE>(LZWReadByte(s));
+        // The rest of the string lies on the stack, last byte first.
+        while (x < width && s.sp > s.symbol_stack)
+            row[x++] = *--s.sp;
+    }
 }
 
 const BYTE* GiveRow(gif_source_struct& s, const BYTE* indexes)

@@ -48,6 +48,7 @@ struct gif_source_struct {
     BYTE code_buf[260] = {};
     int last_byte = 0, last_bit = 0, cur_bit = 0;
     BOOL out_of_blocks = FALSE;
+    BOOL ended = FALSE;  // the end code was met: every later pixel is 0
     int input_code_size = 0;
     int clear_code = 0, end_code = 0;
     int code_size = 0, limit_code = 0, max_code = 0;

@@ -71,9 +71,29 @@ inline TKX_PixelConverter TKX_ChooseConverter(WORD outputBits, DWORD rgb16Format
     }
 }
 
-// Runs the converter over `count` pixels of a row.
+// Runs the converter over `count` pixels of a row; the converters above run inlined.
 inline void TKX_ConvertPixels(TKX_PixelConverter convert, const BYTE* src, BYTE* dst, unsigned count)
 {
-    for (unsigned i = 0; i < count; ++i)
-        convert(src, dst);
+    const auto run = [&](auto one) {
+        for (unsigned i = 0; i < count; ++i)
+            one(src, dst);
+    };
+    if (convert == TKX_Copy8) {
+        for (unsigned i = 0; i < count; ++i)
+            dst[i] = src[i];
+    } else if (convert == TKX_RGBToBGR) {
+        run(TKX_RGBToBGR);
+    } else if (convert == TKX_RGBTo555) {
+        run(TKX_RGBTo555);
+    } else if (convert == TKX_RGBTo565) {
+        run(TKX_RGBTo565);
+    } else if (convert == TKX_GreyToBGR) {
+        run(TKX_GreyToBGR);
+    } else if (convert == TKX_GreyTo555) {
+        run(TKX_GreyTo555);
+    } else if (convert == TKX_GreyTo565) {
+        run(TKX_GreyTo565);
+    } else {
+        run(convert);
+    }
 }

@@ -13,7 +13,7 @@ TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
 {
     // Nothing else in this program refers to these classes: only the force-link table keeps them.
     ASSERT_EQ(TKX_LibInit(), 0);
-    for (const char* name : {"ZBlitFX", "ZCelDIB", "ZCelJPEG", "ZCelPic", "ZCelSpec", "ZDIB", "ZPalette", "ZPicBMP"}) {
+    for (const char* name : {"ZBlitFX", "ZCelDIB", "ZCelJPEG", "ZCelPic", "ZCelSpec", "ZDIB", "ZPalette", "ZPicBMP", "ZPicJPEG"}) {
         CRuntimeClass* c = TKX_LookupRuntimeClass(name);
         ASSERT_NE(c, nullptr) << name;
         CObject* object = c->CreateObject();
