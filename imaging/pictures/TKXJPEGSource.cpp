@@ -108,6 +108,12 @@ bool SetupDecode(jpeg_decompress_struct& cinfo, const TKX_JPEGSettings& s, TKX_P
     return true;
 }
 
+// Outside the frames that set a jump point, so that its pointers live in registers.
+[[gnu::noinline]] void ConvertRow(TKX_PixelConverter convert, const BYTE* src, BYTE* dst, unsigned count)
+{
+    TKX_ConvertPixels(convert, src, dst, count);
+}
+
 bool SizeAllowed(const jpeg_decompress_struct& cinfo)
 {
     const uint64_t pixels = uint64_t(cinfo.output_width) * cinfo.output_height;
@@ -183,7 +189,7 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, JumpingError& error, const BYTE*
         const unsigned y = cinfo.output_scanline;
         if (jpeg_read_scanlines(&cinfo, buffer, 1) != 1)
             break;
-        TKX_ConvertPixels(convert, buffer[0], target.Row(y), cinfo.output_width);
+        ConvertRow(convert, buffer[0], target.Row(y), cinfo.output_width);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

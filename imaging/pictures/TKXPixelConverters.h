@@ -71,29 +71,36 @@ inline TKX_PixelConverter TKX_ChooseConverter(WORD outputBits, DWORD rgb16Format
     }
 }
 
-// Runs the converter over `count` pixels of a row; the converters above run inlined.
-inline void TKX_ConvertPixels(TKX_PixelConverter convert, const BYTE* src, BYTE* dst, unsigned count)
+// Runs the converter over `count` pixels of a row; the converters above run as plain loops.
+inline void TKX_ConvertPixels(TKX_PixelConverter convert, const BYTE* from, BYTE* to, unsigned count)
 {
-    const auto run = [&](auto one) {
-        for (unsigned i = 0; i < count; ++i)
-            one(src, dst);
-    };
+    // Local unaliased pointers: byte stores could otherwise alias the pointers themselves.
+    const BYTE* __restrict src = from;
+    BYTE* __restrict dst = to;
     if (convert == TKX_Copy8) {
         for (unsigned i = 0; i < count; ++i)
             dst[i] = src[i];
     } else if (convert == TKX_RGBToBGR) {
-        run(TKX_RGBToBGR);
-    } else if (convert == TKX_RGBTo555) {
-        run(TKX_RGBTo555);
-    } else if (convert == TKX_RGBTo565) {
-        run(TKX_RGBTo565);
+        for (unsigned i = 0; i < count; ++i) {
+            dst[3 * i] = src[3 * i + 2];
+            dst[3 * i + 1] = src[3 * i + 1];
+            dst[3 * i + 2] = src[3 * i];
+        }
     } else if (convert == TKX_GreyToBGR) {
-        run(TKX_GreyToBGR);
-    } else if (convert == TKX_GreyTo555) {
-        run(TKX_GreyTo555);
-    } else if (convert == TKX_GreyTo565) {
-        run(TKX_GreyTo565);
+        for (unsigned i = 0; i < count; ++i)
+            dst[3 * i] = dst[3 * i + 1] = dst[3 * i + 2] = src[i];
+    } else if (convert == TKX_RGBTo555 || convert == TKX_RGBTo565) {
+        const bool six = convert == TKX_RGBTo565;
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned r = src[3 * i], g = src[3 * i + 1], b = src[3 * i + 2];
+            const unsigned v = six ? (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3) : (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+            dst[2 * i] = static_cast<BYTE>(v);
+            dst[2 * i + 1] = static_cast<BYTE>(v >> 8);
+        }
     } else {
-        run(convert);
+        const BYTE* s = from;
+        BYTE* d = to;
+        for (unsigned i = 0; i < count; ++i)
+            convert(s, d);
     }
 }
