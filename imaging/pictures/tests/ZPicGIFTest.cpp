@@ -188,6 +188,18 @@ for name in ['plain', 'interlaced', 'small', 'big', 'transparent', 'frames', 'lo
         EXPECT_EQ(IndexesOf(*dib), idx);
         EXPECT_EQ(dib->GetColorTable()[200].rgbRed, 200);
     }
+    // Counting mode walks every image; a number past the last finds the trailer.
+    const Bytes frames = ReadFile(dir / "frames.gif");
+    auto counter = jinit_read_gif_mem(frames.data(), static_cast<DWORD>(frames.size()), -1);
+    EXPECT_FALSE(start_input_gif(*counter));
+    EXPECT_EQ(counter->imageCount, 3);
+    EXPECT_TRUE(counter->endSeen);
+    auto third = jinit_read_gif_mem(frames.data(), static_cast<DWORD>(frames.size()), 2);
+    EXPECT_TRUE(start_input_gif(*third));
+    auto fourth = jinit_read_gif_mem(frames.data(), static_cast<DWORD>(frames.size()), 3);
+    EXPECT_FALSE(start_input_gif(*fourth));
+    EXPECT_TRUE(fourth->endSeen);
+    EXPECT_EQ(fourth->error, 0);
 }
 
 TEST_F(ZPicGIFTest, DecodesCodesStringsAndTheirEdgeCases)

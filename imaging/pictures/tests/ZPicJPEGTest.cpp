@@ -137,6 +137,12 @@ TEST_F(ZPicJPEGTest, EightBitsToAGivenPaletteAsDjpegsMap)
     EXPECT_EQ(RGBOf(dib), DJpeg("base.jpg", "-map " + (dir / "map.ppm")));
     EXPECT_EQ(dib.GetColorTable()[39].rgbRed, 39 * 6);
     EXPECT_EQ(dib.GetColorTable()[40].rgbGreen, 0);
+    // A palette without entries still gives a map of one (black) entry.
+    ZPalette empty;
+    ASSERT_EQ(empty.GetEntryCount(), 0);
+    picture->SetPalette(&empty);
+    ASSERT_EQ(picture->ToDIB(dib), 0);
+    EXPECT_EQ(RGBOf(dib), Bytes(RGBOf(dib).size(), 0));
 }
 
 TEST_F(ZPicJPEGTest, SixteenBitFormatsAndGreyFiles)

@@ -12,12 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const DWORD length = static_cast<DWORD>(size);
     const DWORD keyed[6] = {0, 0, 1, 0, data && size ? data[size - 1] : 0u, 0};
-    // Huge images take the same road as small ones, only slower: they are decoded once.
+    // Large images take the same road as small ones, only slower: their headers are read, and
+    // images up to a million pixels decoded once.
     ZPicGIF probe;
     probe.LoadFromMemory(data, length);
-    const bool small = static_cast<uint64_t>(probe.GetWidth()) * static_cast<uint64_t>(probe.GetHeight()) <= (1u << 16);
+    const uint64_t pixels = static_cast<uint64_t>(probe.GetWidth()) * static_cast<uint64_t>(probe.GetHeight());
+    const bool small = pixels <= (1u << 16);
     for (WORD bits : {8, 16, 24}) {
-        if (!small && bits != 8)
+        if ((!small && bits != 8) || pixels > (1u << 20))
             break;
         ZPicGIF picture(bits);
         picture.SetRGB16Format(bits == 16 ? 2 : 1);

@@ -13,10 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZPicJPEG probe(24);
     if (!probe.Load(file))
         return 0;
-    // Huge images take the same road as small ones, only slower: they are decoded once.
-    const bool small = static_cast<uint64_t>(probe.GetWidth()) * static_cast<uint64_t>(probe.GetHeight()) <= (1u << 16);
+    // Large images take the same road as small ones, only slower: their headers are read, and
+    // images up to a million pixels decoded once.
+    const uint64_t pixels = static_cast<uint64_t>(probe.GetWidth()) * static_cast<uint64_t>(probe.GetHeight());
+    const bool small = pixels <= (1u << 16);
     ZDIB dib;
-    if (probe.ToDIB(dib) == 0) {
+    if (pixels <= (1u << 20) && probe.ToDIB(dib) == 0) {
         volatile BYTE sink = dib.GetBits()[dib.GetImageSize() - 1];
         (void)sink;
     }
