@@ -30,7 +30,6 @@ const char* const kFiles[] = {"picture.gif", "interlaced.gif", "picture.jpg", "p
 struct Fixture {
     TempDir dir;
     std::map<std::string, std::vector<unsigned char>> files;
-    std::map<std::string, double> pillowSeconds;  // one decode, the best of several runs
 };
 
 Fixture& Files()
@@ -52,23 +51,21 @@ im.save(d + '/progressive.jpg', quality=85, progressive=True)
 q = im.quantize(256)
 q.save(d + '/picture.gif', interlace=False)
 q.save(d + '/interlaced.gif', interlace=True)
-for name in ['picture.gif', 'interlaced.gif', 'picture.jpg', 'progressive.jpg']:
-    best = 1e9
-    for rep in range(7):
-        n = 20
-        t = time.perf_counter()
-        for k in range(n):
-            with Image.open(d + '/' + name) as p:
-                p.load()
-        best = min(best, (time.perf_counter() - t) / n)
-    print(name, best)
 )");
-        std::string out = tkx::test::RunCommand(std::string(tkx::test::DebianPython()) + " " + script + " " + f->dir.path());
-        std::istringstream lines(out);
-        std::string name;
-        double seconds = 0;
-        while (lines >> name >> seconds)
-            f->pillowSeconds[name] = seconds;
+        tkx::test::RunCommand(std::string(tkx::test::DebianPython()) + " " + script + " " + f->dir.path());
+        tkx::test::WriteFile(f->dir / "time.py", R"(import sys, time
+from PIL import Image
+d, name = sys.argv[1], sys.argv[2]
+best = 1e9
+for rep in range(7):
+    n = 20
+    t = time.perf_counter()
+    for k in range(n):
+        with Image.open(d + '/' + name) as p:
+            p.load()
+    best = min(best, (time.perf_counter() - t) / n)
+print(best)
+)");
         for (const char* file : kFiles)
             f->files[file] = tkx::test::ReadFile(f->dir / file);
         return f;
@@ -99,10 +96,15 @@ void Decode(benchmark::State& state, const char* file, WORD bits)
     state.SetLabel(std::string(file) + ", " + std::to_string(bytes.size()) + " bytes");
 }
 
-// Pillow's time for one decode, reported through manual timing.
+// Pillow's time for one decode (the best of 7 runs of 20 decodes, timed when this row runs),
+// reported through manual timing.
 void Pillow(benchmark::State& state, const char* file)
 {
-    const double seconds = Files().pillowSeconds.count(file) ? Files().pillowSeconds[file] : 0;
+    Fixture& f = Files();
+    const std::string out = tkx::test::RunCommand(std::string(tkx::test::DebianPython()) + " " + (f.dir / "time.py") +
+                                                  " " + f.dir.path() + " " + file);
+    double seconds = 0;
+    std::istringstream(out) >> seconds;
     for (auto _ : state) {
         if (seconds <= 0) {
             state.SkipWithError("Pillow did not run");

@@ -89,28 +89,37 @@ void InitLZWCode(gif_source_struct& s)
     ReInitLZW(s);
 }
 
-int GetCode(gif_source_struct& s)
+// Loads the next data sub-block behind the two bytes carried over; false at the end of data.
+[[gnu::noinline]] bool NextCodeBlock(gif_source_struct& s)
+{
+    if (s.out_of_blocks)
+        return false;
+    // The last two bytes carry over, so a code may straddle two sub-blocks.
+    s.code_buf[0] = s.code_buf[s.last_byte - 2];
+    s.code_buf[1] = s.code_buf[s.last_byte - 1];
+    int count = GetDataBlock(s, s.code_buf + 2);
+    if (count == 0) {
+        s.out_of_blocks = TRUE;
+        return false;
+    }
+    s.cur_bit = s.cur_bit - s.last_bit + 16;
+    s.last_byte = 2 + count;
+    s.last_bit = s.last_byte * 8;
+    return true;
+}
+
+inline int GetCode(gif_source_struct& s)
 {
     while (s.cur_bit + s.code_size > s.last_bit) {
-        if (s.out_of_blocks)
+        if (!NextCodeBlock(s))
             return s.end_code;
-        // The last two bytes carry over, so a code may straddle two sub-blocks.
-        s.code_buf[0] = s.code_buf[s.last_byte - 2];
-        s.code_buf[1] = s.code_buf[s.last_byte - 1];
-        int count = GetDataBlock(s, s.code_buf + 2);
-        if (count == 0) {
-            s.out_of_blocks = TRUE;
-            return s.end_code;
-        }
-        s.cur_bit = s.cur_bit - s.last_bit + 16;
-        s.last_byte = 2 + count;
-        s.last_bit = s.last_byte * 8;
     }
-    int offs = s.cur_bit >> 3;
+    const int offs = s.cur_bit >> 3;
     // Bytes past last_byte are never part of the code (the loop above made room).
-    unsigned accum = s.code_buf[offs] | s.code_buf[offs + 1] << 8 | s.code_buf[offs + 2] << 16;
+    const unsigned accum = s.code_buf[offs] | s.code_buf[offs + 1] << 8 | s.code_buf[offs + 2] << 16;
+    const int code = static_cast<int>(accum >> (s.cur_bit & 7)) & ((1 << s.code_size) - 1);
     s.cur_bit += s.code_size;
-    return static_cast<int>(accum >> (s.cur_bit - s.code_size - (offs << 3))) & ((1 << s.code_size) - 1);
+    return code;
 }
 
 inline int LZWReadByte(gif_source_struct& s)
