@@ -152,18 +152,22 @@ inline int LZWReadByte(gif_source_struct& s)
         return 0;
     }
     int incode = code;
+    // A local stack pointer: byte stores could otherwise alias the one in the state.
+    BYTE* sp = s.sp;
     if (code >= s.max_code) {
         // The string not yet in the table: the previous one plus its own first byte.
         if (code > s.max_code)
             incode = 0;
-        *s.sp++ = static_cast<BYTE>(s.firstcode);
+        *sp++ = static_cast<BYTE>(s.firstcode);
         code = s.oldcode;
     }
     // Every entry's prefix is a lower code, so a chain pushes fewer than 4096 bytes.
-    while (code >= s.clear_code) {
-        *s.sp++ = s.symbol_tail[code];
+    const int clear = s.clear_code;
+    while (code >= clear) {
+        *sp++ = s.symbol_tail[code];
         code = s.symbol_head[code];
     }
+    s.sp = sp;
     s.firstcode = code;
     if (s.max_code < 4096) {
         s.symbol_head[s.max_code] = static_cast<uint16_t>(s.oldcode);
@@ -189,8 +193,10 @@ void ReadIndexes(gif_source_struct& s, BYTE* row, unsigned width)
         }
         row[x++] = static_cast<BYTE>(LZWReadByte(s));
         // The rest of the string lies on the stack, last byte first.
-        while (x < width && s.sp > s.symbol_stack)
-            row[x++] = *--s.sp;
+        BYTE* sp = s.sp;
+        while (x < width && sp > s.symbol_stack)
+            row[x++] = *--sp;
+        s.sp = sp;
     }
 }
 
