@@ -22,7 +22,8 @@ bool ReadMem(gif_source_struct& s, BYTE* out, DWORD n)
     if (left == 0)
         s.out_of_blocks = TRUE;
     DWORD take = n < left ? n : left;
-    std::memcpy(out, s.data + s.position, take);
+    if (take > 0)  // an empty input has no bytes to copy from
+        std::memcpy(out, s.data + s.position, take);
     s.position += take;
     return take == n;
 }

@@ -167,6 +167,14 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, JumpingError& error, const BYTE*
         target.Free();
         return false;
     }
+#ifdef JCS_EXTENSIONS
+    // 24-bit colour: libjpeg writes the bitmap's own blue-green-red rows, straight into it.
+    const bool direct = s.outputBits == 24 && cinfo.out_color_space == JCS_RGB;
+    if (direct)
+        cinfo.out_color_space = JCS_EXT_BGR;
+#else
+    const bool direct = false;
+#endif
     jpeg_start_decompress(&cinfo);
     if (cinfo.quantize_colors) {
         RGBQUAD* table = target.ColorTable();
@@ -182,6 +190,16 @@ bool DecodeSteps(jpeg_decompress_struct& cinfo, JumpingError& error, const BYTE*
             else
                 table[i] = RGBQUAD{cinfo.colormap[0][i], cinfo.colormap[0][i], cinfo.colormap[0][i], 0};
         }
+    }
+    if (direct) {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = target.Row(cinfo.output_scanline);
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+                break;
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return true;
     }
     JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                    cinfo.output_width * cinfo.output_components, 1);
