@@ -5,6 +5,7 @@
 #include "imaging/dib/ZDIB.h"
 #include "imaging/pictures/ZPicGIF.h"
 #include "imaging/pictures/ZPicJPEG.h"
+#include "startup/TKXStartup.h"
 
 #include "TempDir.h"
 
@@ -123,6 +124,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The library's start-up, as every program that uses it runs it (it also sets how freed
+    // picture memory is kept).
+    TKX_LibInit();
     for (const char* file : {"picture.gif", "interlaced.gif"}) {
         benchmark::RegisterBenchmark((std::string("GIF_8bit/") + file).c_str(), Decode<ZPicGIF>, file, WORD(8))
             ->Unit(benchmark::kMicrosecond);
@@ -147,5 +151,6 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    TKX_LibTerm();
     return 0;
 }

@@ -16,6 +16,10 @@
 #include "imaging/pictures/ZPicJPEG.h"
 #include "platform/afx/Object.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The classes stored data may name. The table grows as the subsystems add them, in this
@@ -49,9 +53,23 @@ void TKX_ForceLinkClasses()
     (void)table;
 }
 
+void TKX_KeepPictureMemory()
+{
+#ifdef __GLIBC__
+    // Bitmaps and libjpeg's whole-image buffers are a few megabytes each and come and go with
+    // every picture. By default the allocator maps such blocks afresh, or hands the freed heap
+    // back, each time, and every decode pays again for faulting in zeroed pages (a third of a
+    // progressive JPEG's decode). Blocks up to 16 MB come from the heap, and up to 64 MB of freed
+    // heap stays for the next picture.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 int TKX_LibInit()
 {
     TKX_ForceLinkClasses();
+    TKX_KeepPictureMemory();
     TKX_LogInit();
     return 0;
 }

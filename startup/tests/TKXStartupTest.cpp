@@ -2,6 +2,8 @@
 // and go, and shutdown frees the singletons once, also when it runs twice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "foundation/core/TKXRuntime.h"
 #include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
@@ -55,3 +57,25 @@ TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
     EXPECT_NE(ZBlitTable::GetInstance(), nullptr);
     TKX_LibTerm();
 }
+
+#ifdef __GLIBC__
+#include <malloc.h>
+
+TEST(LibStartup, FreedPictureMemoryStaysForTheNextPicture)
+{
+    // A 3 MB block (a 1024 x 768 bitmap) freed after start-up stays in the heap, ready for the
+    // next picture, instead of going back to the system.
+    TKX_KeepPictureMemory();
+    const size_t size = 3u << 20;
+    const struct mallinfo2 before = mallinfo2();
+    void* block = std::malloc(size);
+    ASSERT_NE(block, nullptr);
+    static_cast<volatile char*>(block)[size - 1] = 1;
+    const struct mallinfo2 holding = mallinfo2();
+    EXPECT_EQ(holding.hblkhd, before.hblkhd) << "the block was mapped on its own";
+    std::free(block);
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_GE(after.arena, before.arena + size) << "the freed block went back to the system";
+    EXPECT_GE(after.fordblks, size);
+}
+#endif
