@@ -334,12 +334,7 @@ BOOL ZDIB::Load(UINT resourceId)
 
 BOOL ZDIB::Load(const char* path)
 {
-    CFile file;
-    if (!TKX_OpenImageFile(file, path, kImageFilter))
-        return FALSE;
-    BOOL ok = Load(&file);
-    file.Close();
-    return ok;
+    return TKX_LoadImagePath(path, kImageFilter, [this](CFile& file) { return Load(&file); });
 }
 
 BOOL ZDIB::Save(CFile* file)

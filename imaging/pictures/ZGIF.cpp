@@ -7,6 +7,7 @@
 
 #include "foundation/core/TKXRuntime.h"
 #include "foundation/files/TKXFiles.h"
+#include "imaging/dib/TKXImageFiles.h"
 #include "imaging/dib/ZDIB.h"
 #include "imaging/pictures/TKXGIFReader.h"
 #include "platform/ui/WinUser.h"
@@ -48,35 +49,14 @@ BOOL ZGIF::SetData(const BYTE* data, DWORD size)
 
 BOOL ZGIF::Save(CFile* file)
 {
-    if (!m_bytes || !m_size || !file)
-        return FALSE;
-    try {
-        file->Write(m_bytes, m_size);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
+    return file ? TKX_WriteImageBytes(*file, m_bytes, m_size) : FALSE;
 }
 
 BOOL ZGIF::Save(const char* path)
 {
-    CString name = path ? path : "";
-    if (name.IsEmpty()) {
-        CString filter = kSaveFilter;
-        if (!TKX_PromptFileName(name, &filter, nullptr, nullptr, nullptr))
-            return FALSE;
-    }
-    CFile file;
-    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
-        AfxMessageBox("Failed to open file", MB_OK);
-        return FALSE;
-    }
-    BOOL ok = Save(&file);
-    file.Close();
-    if (!ok)
-        AfxMessageBox("Failed to save file", MB_OK);
-    return ok;
+    return TKX_SaveImageByName(path, kSaveFilter, [](CFile& file, void* self) {
+        return static_cast<ZGIF*>(self)->Save(&file);
+    }, this);
 }
 
 BOOL ZGIF::Open()

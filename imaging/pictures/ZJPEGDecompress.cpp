@@ -65,45 +65,19 @@ BOOL ZJPEGDecompress::Load(const char* path)
 {
     if (m_bytes)
         return FALSE;
-    CFile file;
-    if (!TKX_OpenImageFile(file, path, kOpenFilter))
-        return FALSE;
-    BOOL ok = Load(file);
-    file.Close();
-    return ok;
+    return TKX_LoadImagePath(path, kOpenFilter, [this](CFile& file) { return Load(file); });
 }
 
 BOOL ZJPEGDecompress::Save(CFile& file)
 {
-    if (!m_bytes || !m_size)
-        return FALSE;
-    try {
-        file.Write(m_bytes, m_size);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
+    return TKX_WriteImageBytes(file, m_bytes, m_size);
 }
 
 BOOL ZJPEGDecompress::Save(const char* path)
 {
-    CString name = path ? path : "";
-    if (name.IsEmpty()) {
-        CString filter = kSaveFilter;
-        if (!TKX_PromptFileName(name, &filter, nullptr, nullptr, nullptr))
-            return FALSE;
-    }
-    CFile file;
-    if (!file.Open(name, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
-        AfxMessageBox("Failed to open file", MB_OK);
-        return FALSE;
-    }
-    BOOL ok = Save(file);
-    file.Close();
-    if (!ok)
-        AfxMessageBox("Failed to save file", MB_OK);
-    return ok;
+    return TKX_SaveImageByName(path, kSaveFilter, [](CFile& file, void* self) {
+        return static_cast<ZJPEGDecompress*>(self)->Save(file);
+    }, this);
 }
 
 namespace {

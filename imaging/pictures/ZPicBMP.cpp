@@ -139,37 +139,18 @@ BOOL ZPicBMP::Load(CFile& file)
 
 BOOL ZPicBMP::Load(const char* path)
 {
-    CFile file;
-    if (!TKX_OpenImageFile(file, path, kImageFilter))
-        return FALSE;
-    BOOL ok = Load(file);
-    file.Close();
-    return ok;
+    return TKX_LoadImagePath(path, kImageFilter, [this](CFile& file) { return Load(file); });
 }
 
 BOOL ZPicBMP::Save(CFile& file)
 {
-    if (!m_pBytes || !m_dwSize)
-        return FALSE;
-    try {
-        file.Write(m_pBytes, m_dwSize);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
+    return TKX_WriteImageBytes(file, m_pBytes, m_dwSize);
 }
 
 BOOL ZPicBMP::Save(const char* path)
 {
-    CFile file;
-    if (!TKX_OpenImageFileForSave(file, path, kImageFilter))
-        return FALSE;
-    BOOL ok = Save(file);
-    file.Close();
-    if (!ok)
-        AfxMessageBox("ZPicBMP::Save: Failed to save file.\n", MB_OK);
-    return ok;
+    return TKX_SaveImagePath(path, kImageFilter, "ZPicBMP::Save: Failed to save file.\n",
+                             [this](CFile& file) { return Save(file); });
 }
 
 BOOL ZPicBMP::IsBMP(const BYTE* data) const

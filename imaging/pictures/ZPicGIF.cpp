@@ -92,27 +92,13 @@ BOOL ZPicGIF::LoadFromMemory(const BYTE* data, DWORD size)
 
 BOOL ZPicGIF::Save(CFile& file)
 {
-    if (!m_pBytes || !m_dwSize)
-        return FALSE;
-    try {
-        file.Write(m_pBytes, m_dwSize);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
+    return TKX_WriteImageBytes(file, m_pBytes, m_dwSize);
 }
 
 BOOL ZPicGIF::Save(const char* path)
 {
-    CFile file;
-    if (!TKX_OpenImageFileForSave(file, path, kImageFilter))
-        return FALSE;
-    BOOL ok = Save(file);
-    file.Close();
-    if (!ok)
-        AfxMessageBox("ZPicGIF::Save: Failed to save file.\n", MB_OK);
-    return ok;
+    return TKX_SaveImagePath(path, kImageFilter, "ZPicGIF::Save: Failed to save file.\n",
+                             [this](CFile& file) { return Save(file); });
 }
 
 BOOL ZPicGIF::Open()

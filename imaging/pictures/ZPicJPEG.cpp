@@ -113,37 +113,18 @@ BOOL ZPicJPEG::Load(const char* path)
 {
     if (m_pBytes)
         return FALSE;
-    CFile file;
-    if (!TKX_OpenImageFile(file, path, kOpenFilter))
-        return FALSE;
-    BOOL ok = Load(file);
-    file.Close();
-    return ok;
+    return TKX_LoadImagePath(path, kOpenFilter, [this](CFile& file) { return Load(file); });
 }
 
 BOOL ZPicJPEG::Save(CFile& file)
 {
-    if (!m_pBytes || !m_dwSize)
-        return FALSE;
-    try {
-        file.Write(m_pBytes, m_dwSize);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
-    return TRUE;
+    return TKX_WriteImageBytes(file, m_pBytes, m_dwSize);
 }
 
 BOOL ZPicJPEG::Save(const char* path)
 {
-    CFile file;
-    if (!TKX_OpenImageFileForSave(file, path, kSaveFilter))
-        return FALSE;
-    BOOL ok = Save(file);
-    file.Close();
-    if (!ok)
-        AfxMessageBox("ZPicJPEG::Save: Failed to save file.\n", MB_OK);
-    return ok;
+    return TKX_SaveImagePath(path, kSaveFilter, "ZPicJPEG::Save: Failed to save file.\n",
+                             [this](CFile& file) { return Save(file); });
 }
 
 BOOL ZPicJPEG::ReadHeader()

@@ -165,12 +165,8 @@ BOOL ZPicPCX::Load(CFile& file)
 
 BOOL ZPicPCX::Load(const char* path)
 {
-    CFile file;
-    if (!TKX_OpenImageFile(file, path, "Image files (*.PCX)|*.PCX|All files (*.*)|*.*||"))
-        return FALSE;
-    BOOL ok = Load(file);
-    file.Close();
-    return ok;
+    return TKX_LoadImagePath(path, "Image files (*.PCX)|*.PCX|All files (*.*)|*.*||",
+                             [this](CFile& file) { return Load(file); });
 }
 
 BOOL ZPicPCX::IsPCX(const BYTE* data) const
