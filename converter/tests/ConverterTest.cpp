@@ -710,4 +710,58 @@ TEST_F(ConverterOnX11, ACtrlDropFromAnotherClientConvertsTheCourse)
     EXPECT_TRUE(Children().empty());  // converted, not opened
 }
 
+TEST_F(ConverterOnX11, TheProgramEndsCleanlyWhenItsServerGoesAway)
+{
+    const std::string source = Course(1, false);
+    const std::string errors = dir / "errors.txt";
+    // The real program on the server, waiting for its user.
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("TKX_REGISTRY_DIR", registry.dir.path().c_str(), 1);
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        unsetenv("TKX_DISPLAY_BACKEND");
+        if (!freopen(errors.c_str(), "w", stderr))
+            _exit(126);
+        execl(kConverter.c_str(), kConverter.c_str(), source.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Its windows come up on the server.
+    Display* peer = x11->XDisplay();
+    auto windows = [peer] {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0, mapped = 0;
+        XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(peer, children[i], &a) && a.map_state == IsViewable)
+                ++mapped;
+        }
+        if (children)
+            XFree(children);
+        return mapped;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (windows() == 0 && std::chrono::steady_clock::now() < until)
+        usleep(20000);
+    EXPECT_GT(windows(), 0u);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended by itself";
+    // The server goes: the program's loop ends, with exit code 1 and why.
+    tkx::ui::SetBackend(nullptr);
+    server.Stop();
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program went on without its server";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadText(errors).find("[display] the connection to the X server was lost"), std::string::npos)
+        << ReadText(errors);
+}
+
 }  // namespace

@@ -240,6 +240,21 @@ TEST_F(X11, KeysAndClicksFromTheServerReachTheWindows)
             EXPECT_EQ(GET_Y_LPARAM(e.lParam), client.y);
         }
     EXPECT_EQ(rec.Count(WM_LBUTTONDOWN, frame), 1u);
+
+    // The wheel turns toward the window with the focus: one notch up, one down.
+    SetFocus(frame);
+    rec.Clear();
+    for (unsigned button : {4u, 5u}) {
+        XTestFakeButtonEvent(keys, button, True, 0);
+        XTestFakeButtonEvent(keys, button, False, 0);
+    }
+    XSync(keys, False);
+    EXPECT_TRUE(PumpUntil([&] { return rec.Count(WM_MOUSEWHEEL, frame) == 2; }));
+    std::vector<int> notches;
+    for (const auto& e : rec.Entries())
+        if (e.message == WM_MOUSEWHEEL)
+            notches.push_back(static_cast<short>(HIWORD(e.wParam)));
+    EXPECT_EQ(notches, (std::vector<int>{120, -120}));
 }
 
 TEST_F(X11, TheServerClosesMovesAndSizesWindows)
