@@ -180,12 +180,12 @@ X11Backend::Impl::~Impl()
         }
         for (auto& [shape, cursor] : xCursors)
             XFreeCursor(dpy, cursor);
-        if (gc)
-            XFreeGC(dpy, gc);
         if (ownColormap)
             XFreeColormap(dpy, colormap);
     }
-    // After a lost connection only the connection's own memory is left to free.
+    // After a lost connection only memory is freed: Xlib sends nothing on a dead connection.
+    if (gc)
+        XFreeGC(dpy, gc);
     XCloseDisplay(dpy);
 }
 
