@@ -108,6 +108,7 @@ struct X11Backend::Impl {
         RECT rect{};
         bool overrideRedirect = false;
         bool visible = false, iconic = false, mapped = false;
+        bool framed = false;  // a window manager put it into a frame of its own
         unsigned long configureSerial = 0;  // our last move or resize request
     };
 
@@ -653,6 +654,10 @@ void X11Backend::Impl::Handle(XEvent& ev)
     case ConfigureNotify:
         HandleConfigure(ev.xconfigure);
         break;
+    case ReparentNotify:
+        if (HWND h = HandleOf(ev.xreparent.window))
+            Find(h)->framed = ev.xreparent.parent != root;
+        break;
     case ClientMessage:
         HandleClientMessage(ev.xclient);
         break;
@@ -734,17 +739,10 @@ void X11Backend::Impl::HandleConfigure(XConfigureEvent& ev)
     if (!s || ev.serial < s->configureSerial)
         return;
     int x = ev.x, y = ev.y;
-    if (!ev.send_event && ev.event == ev.window) {
-        // A window manager's frame around it: the place on the screen is asked for.
-        ::Window parent = 0, rootReturn = 0, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(dpy, ev.window, &rootReturn, &parent, &children, &count)) {
-            if (children)
-                XFree(children);
-            ::Window child = 0;
-            if (parent != root && Usable())
-                XTranslateCoordinates(dpy, ev.window, root, 0, 0, &x, &y, &child);
-        }
+    if (!ev.send_event && s->framed) {
+        // Inside a window manager's frame the place is the frame's: the screen's is asked for.
+        ::Window child = 0;
+        XTranslateCoordinates(dpy, ev.window, root, 0, 0, &x, &y, &child);
     }
     if (!Usable() || !(h = HandleOf(ev.window)) || !(s = Find(h)))
         return;
@@ -855,7 +853,7 @@ void X11Backend::Impl::HandleClientMessage(XClientMessageEvent& ev)
         }
         drag.converting = true;
         drag.deadline = timeGetTime() + kDropTimeout;
-        const Time time = drag.version >= 1 ? static_cast<Time>(ev.data.l[2]) : CurrentTime;
+        const Time time = static_cast<Time>(ev.data.l[2]);
         XDeleteProperty(dpy, ev.window, dropProperty);
         XConvertSelection(dpy, xdndSelection, uriListType, dropProperty, ev.window, time);
         XFlush(dpy);
