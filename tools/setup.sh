@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
           libjpeg-dev libfreetype-dev fonts-liberation2 python3 python3-olefile python3-pil
-          libgsf-bin netpbm libjpeg-turbo-progs zlib1g-dev)
+          libgsf-bin netpbm libjpeg-turbo-progs zlib1g-dev
+          xvfb x11-apps libx11-dev libxtst-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

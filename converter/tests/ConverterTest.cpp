@@ -1,17 +1,20 @@
 // The converter driven headless as a user drives it: start-up, opening a course, the three
 // roads of conversion (the menu with its save dialog, Ctrl+drop, "/pt" in a child process), the
 // progress dialog's prompts and bar, "Converter.log", the preferences and the coding they
-// choose, a full disk, and what the screen shows.
+// choose, a full disk, and what the screen shows; on an X server, its windows and a drop from
+// another client.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,10 +30,14 @@
 #include "converter/Resource.h"
 #include "platform/ui/app/CommandLineInfo.h"
 #include "platform/ui/backend/ImageFiles.h"
+#include "platform/ui/backend/X11Backend.h"
 #include "platform/ui/core/UiTrace.h"
 #include "platform/ui/harness/UiHarness.h"
 #include "platform/ui/registry/WinReg.h"
 #include "platform/ui/registry/tests/support/TempRegistry.h"
+// Xlib last: its macros stay out of the headers above.
+#include "platform/ui/backend/tests/support/XdndSource.h"
+#include "platform/ui/backend/tests/support/XvfbServer.h"
 
 namespace fs = std::filesystem;
 using tkx::ui::TraceKind;
@@ -493,15 +500,25 @@ TEST_F(Converter, ADroppedLinkConvertsTheCourseItPointsTo)
 }
 
 // "/pt" in a child process of the real program, as a script runs it: its exit code, with what it
-// says on standard error in `errors` and its temporary files in `temporary`.
+// says on standard error in `errors` and its temporary files in `temporary`. `environment` holds
+// "NAME=value" to set and "NAME" to unset; by default the program runs headless whatever
+// display the tests may have.
 int RunConverter(const std::vector<std::string>& args, const std::string& registryDir, const std::string& errors,
-                 const std::string& temporary, rlim_t fileLimit = RLIM_INFINITY)
+                 const std::string& temporary, rlim_t fileLimit = RLIM_INFINITY,
+                 const std::vector<std::string>& environment = {"TKX_DISPLAY_BACKEND=headless"})
 {
     fs::create_directories(temporary);
     pid_t child = fork();
     if (child == 0) {
         setenv("TKX_REGISTRY_DIR", registryDir.c_str(), 1);
         setenv("TMPDIR", temporary.c_str(), 1);
+        for (const std::string& e : environment) {
+            const size_t equals = e.find('=');
+            if (equals == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, equals).c_str(), e.substr(equals + 1).c_str(), 1);
+        }
         if (FILE* err = freopen(errors.c_str(), "w", stderr); !err)
             _exit(126);
         if (fileLimit != RLIM_INFINITY) {
@@ -549,6 +566,202 @@ TEST_F(Converter, AFullDiskSaysSoAndKeepsTheEarlierDestination)
     EXPECT_NE(ReadText(errors).find("Disk is Full, operation failed."), std::string::npos) << ReadText(errors);
     EXPECT_EQ(ReadText(destination), "the earlier file");
     EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+TEST_F(Converter, PrintToRunsHeadlessWithoutADisplay)
+{
+    const std::string source = Course(1, false);
+    const std::string errors = dir / "errors.txt", temporary = dir / "tmp";
+    struct Case {
+        std::vector<std::string> environment;
+        const char* says;  // on standard error
+    } cases[] = {
+        {{"DISPLAY", "TKX_DISPLAY_BACKEND"}, ""},
+        {{"DISPLAY=:64998", "TKX_DISPLAY_BACKEND"}, ""},  // a display nobody serves
+        {{"DISPLAY=:64998", "TKX_DISPLAY_BACKEND=x11"}, "cannot open the X display \":64998\"; running without a display"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string destination = dir / ("Pine" + std::to_string(++round) + ".course");
+        EXPECT_EQ(RunConverter({"/pt", source, destination}, registry.dir.path(), errors, temporary, RLIM_INFINITY,
+                               c.environment),
+                  0)
+            << ReadText(errors);
+        EXPECT_TRUE(Has(OleStreams(destination), "Golf Hole01/Parts")) << destination;
+        EXPECT_NE(ReadText(errors).find(c.says), std::string::npos) << ReadText(errors);
+    }
+}
+
+// The converter on a private X server, driven as on the headless screen, its windows read back
+// from the server.
+class ConverterOnX11 : public Converter {
+protected:
+    void SetUp() override
+    {
+        if (!server.Running())
+            GTEST_SKIP() << server.Why();
+        Converter::SetUp();
+        std::string why;
+        auto backend = tkx::ui::X11Backend::Open(server.Name().c_str(), false, &why);
+        ASSERT_TRUE(backend) << why;
+        x11 = backend.get();
+        tkx::ui::SetBackend(std::move(backend));
+    }
+    void TearDown() override
+    {
+        if (app)
+            Stop();
+        source.reset();
+        // The back end goes while its server is still there.
+        tkx::ui::SetBackend(nullptr);
+        Converter::TearDown();
+    }
+    // Takes X input and dispatches it until `done` holds (or a few seconds went by).
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (source)
+                source->Poll();
+            x11->WaitForInput(10);
+            ui.Pump();
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        }
+    }
+
+    tkx::test::XvfbServer server;
+    tkx::ui::X11Backend* x11 = nullptr;
+    std::unique_ptr<tkx::test::XdndSource> source;
+};
+
+TEST_F(ConverterOnX11, TheMainWindowAndTheOverviewShowAsOnTheHeadlessScreen)
+{
+    tkx::test::FixtureCourse course = tkx::test::SampleCourse(2, false);
+    course.courseInfoPicture = tkx::test::FixturePicture(200, 40, 3);
+    const std::string source = Write(course);
+    ASSERT_TRUE(Start({source}));
+    ASSERT_EQ(Children().size(), 1u);
+    Idle();
+    x11->Sync();
+    PumpUntil([] { return false; }, 100);
+    // The main window is an X window at the frame's place, with its title.
+    CRect rect;
+    frame->GetWindowRect(&rect);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(x11->XDisplay(), x11->XWindowOf(frame->m_hWnd), &a));
+    EXPECT_EQ(CRect(a.x, a.y, a.x + a.width, a.y + a.height), rect);
+    EXPECT_EQ(a.map_state, IsViewable);
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(x11->XDisplay(), x11->XWindowOf(frame->m_hWnd), &name));
+    EXPECT_STREQ(name, "Converter - Pine.kmx");
+    XFree(name);
+
+    // The server's screen shows the pixels the headless screen shows of the same windows.
+    tkx::ui::ScreenImage shown;
+    ASSERT_TRUE(x11->Screenshot(shown));
+    tkx::ui::SetBackend(nullptr);
+    const tkx::ui::ScreenImage headless = ui.Screenshot();
+    ASSERT_EQ(shown.width, headless.width);
+    ASSERT_EQ(shown.height, headless.height);
+    int differ = 0;
+    for (LONG y = rect.top; y < rect.bottom; ++y)
+        for (LONG x = rect.left; x < rect.right; ++x)
+            differ += shown.At(x, y) != headless.At(x, y);
+    EXPECT_EQ(differ, 0);
+    // The course's overview is in it: its picture's colours, not the MDI client's grey.
+    HWND view = GetTopWindow(Children()[0]);
+    POINT inside{20, 20};
+    ClientToScreen(view, &inside);
+    EXPECT_EQ(shown.At(inside.x, inside.y), headless.At(inside.x, inside.y));
+    EXPECT_NE(shown.At(inside.x, inside.y), 0x808080u);
+    if (differ != 0) {
+        tkx::ui::WritePng(dir / "x11.png", shown);
+        ADD_FAILURE() << "the server's screen is in " << (dir / "x11.png");
+    }
+}
+
+TEST_F(ConverterOnX11, ACtrlDropFromAnotherClientConvertsTheCourse)
+{
+    const std::string course = Course(1, false);
+    ASSERT_TRUE(Start());
+    std::string uri = "file://";
+    for (char c : course)
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    source = std::make_unique<tkx::test::XdndSource>(server.Name(), "# dropped\r\n" + uri + "\r\n");
+    ASSERT_TRUE(source->Ok());
+    CRect rect;
+    frame->GetWindowRect(&rect);
+    source->HoldKey(XK_Control_L, true);
+    source->Enter(x11->XWindowOf(frame->m_hWnd));
+    source->Position(rect.CenterPoint().x, rect.CenterPoint().y);
+    ASSERT_TRUE(PumpUntil([&] { return source->statuses > 0; }));
+    EXPECT_TRUE(source->accepted);
+    source->Drop();
+    ASSERT_TRUE(PumpUntil([&] { return source->finished; }));
+    EXPECT_TRUE(source->finishedAccepted);
+    PumpUntil([] { return false; }, 50);
+    source->HoldKey(XK_Control_L, false);
+    Idle();
+    EXPECT_EQ(ui.PendingAnswers(), 0u);
+    EXPECT_TRUE(Has(OleStreams(data + "/Courses/Pine.course"), "Golf Hole01/Terrain"));
+    EXPECT_TRUE(Children().empty());  // converted, not opened
+}
+
+TEST_F(ConverterOnX11, TheProgramEndsCleanlyWhenItsServerGoesAway)
+{
+    const std::string source = Course(1, false);
+    const std::string errors = dir / "errors.txt";
+    // The real program on the server, waiting for its user.
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("TKX_REGISTRY_DIR", registry.dir.path().c_str(), 1);
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        unsetenv("TKX_DISPLAY_BACKEND");
+        if (!freopen(errors.c_str(), "w", stderr))
+            _exit(126);
+        execl(kConverter.c_str(), kConverter.c_str(), source.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Its windows come up on the server.
+    Display* peer = x11->XDisplay();
+    auto windows = [peer] {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0, mapped = 0;
+        XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(peer, children[i], &a) && a.map_state == IsViewable)
+                ++mapped;
+        }
+        if (children)
+            XFree(children);
+        return mapped;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (windows() == 0 && std::chrono::steady_clock::now() < until)
+        usleep(20000);
+    EXPECT_GT(windows(), 0u);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended by itself";
+    // The server goes: the program's loop ends, with exit code 1 and why.
+    tkx::ui::SetBackend(nullptr);
+    server.Stop();
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program went on without its server";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadText(errors).find("[display] the connection to the X server was lost"), std::string::npos)
+        << ReadText(errors);
 }
 
 }  // namespace
