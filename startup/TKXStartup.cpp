@@ -8,9 +8,11 @@
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
 #include "imaging/cels/ZCelDIB.h"
+#include "imaging/cels/ZCelFactory.h"
 #include "imaging/cels/ZCelPic.h"
 #include "imaging/cels/ZCelSpec.h"
 #include "imaging/dib/ZDIB.h"
+#include "imaging/directx/ZDDraw.h"
 #include "imaging/palette/ZPalette.h"
 #include "imaging/pictures/ZPicBMP.h"
 #include "imaging/pictures/ZPicJPEG.h"
@@ -78,10 +80,10 @@ void TKX_LibTerm()
 {
     // Each release deletes its singleton when it exists and clears it, in this order.
     ZTableAlpha16::ReleaseInstance();  // the alpha-blend table
-    // the cel factory and its cache (ZCelFactory) goes here
+    ZCelFactory::ReleaseInstance();  // the cel factory and its cache
     // the form loader (ZFormLoader) goes here
     // Direct3D retained mode (ZD3D) goes here
-    // the DirectDraw object (ZDDraw) goes here
+    ZDDraw::ReleaseInstance();  // the DirectDraw object
     ZLoadDDraw::ReleaseInstance();  // the DirectDraw loader, which frees its module
     ZBlitTable::ReleaseInstance();  // the blit routine table
     TKX_LogTerm();

@@ -5,19 +5,13 @@
 #include "platform/afx/CString.h"
 #include "platform/base/Modules.h"
 #include "platform/base/WinTypes.h"
+#include "platform/directx/DDraw.h"
 
-// The DirectX types the entry points name; the DirectX layer defines them.
-struct IUnknown;
-struct IDirectDraw;
+// The Direct3D retained-mode types its entry points name.
 struct IDirect3DRM;
 struct _D3DVECTOR;
 struct _D3DRMQUATERNION;
 
-typedef BOOL (*LPDDENUMCALLBACKA)(GUID* guid, LPSTR description, LPSTR name, LPVOID context);
-typedef BOOL (*LPDDENUMCALLBACKEXA)(GUID* guid, LPSTR description, LPSTR name, LPVOID context, HMONITOR monitor);
-typedef HRESULT (*TKX_DirectDrawCreateProc)(GUID* guid, IDirectDraw** out, IUnknown* outer);
-typedef HRESULT (*TKX_DirectDrawEnumerateAProc)(LPDDENUMCALLBACKA callback, LPVOID context);
-typedef HRESULT (*TKX_DirectDrawEnumerateExAProc)(LPDDENUMCALLBACKEXA callback, LPVOID context, DWORD flags);
 typedef HRESULT (*TKX_Direct3DRMCreateProc)(IDirect3DRM** out);
 typedef _D3DVECTOR* (*TKX_D3DRMVectorRandomProc)(_D3DVECTOR* out);
 typedef _D3DRMQUATERNION* (*TKX_D3DRMQuaternionFromRotationProc)(_D3DRMQUATERNION* out, _D3DVECTOR* axis, float theta);

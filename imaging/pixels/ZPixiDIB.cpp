@@ -133,7 +133,7 @@ BOOL ZPixiDIB::HasBitFields() const { return m_header && IsBitFields(m_header->b
 void ZPixiDIB::BuildDescription()
 {
     m_description = DDSURFACEDESC2{};
-    m_description.dwSize = sizeof(DDSURFACEDESC2);
+    m_description.dwSize = TKX_DDSURFACEDESC2_SIZE;
     m_description.dwWidth = static_cast<DWORD>(GetWidth());
     m_description.dwHeight = static_cast<DWORD>(m_height);
     DDPIXELFORMAT& format = m_description.ddpfPixelFormat;

@@ -1,4 +1,4 @@
 // ZSurfaceDDFlip's class record.
 #include "imaging/surfaces/ZSurfaceDDFlip.h"
 
-IMPLEMENT_DYNAMIC(ZSurfaceDDFlip, ZSurfaceDirect)
+IMPLEMENT_DYNAMIC(ZSurfaceDDFlip, ZSurfaceDD)

@@ -2,10 +2,9 @@
 // no operations of its own that is never created.
 #pragma once
 
-#include "imaging/surfaces/ZSurfaceDirect.h"
+#include "imaging/surfaces/ZSurfaceDD.h"
 
-// Derives from the direct surface until the DirectDraw surface it specialises exists.
-class ZSurfaceDDFlip : public ZSurfaceDirect {
+class ZSurfaceDDFlip : public ZSurfaceDD {
     DECLARE_DYNAMIC(ZSurfaceDDFlip)
 protected:
     ZSurfaceDDFlip() = default;

@@ -7,6 +7,8 @@
 #include "imaging/dib/ZDIB.h"
 #include "imaging/palette/ZPalette.h"
 #include "imaging/pixels/ZPixiDIB.h"
+#include "imaging/surfaces/ZSurfaceDD.h"
+#include "imaging/surfaces/ZSurfaceDD4.h"
 #include "platform/afx/Exceptions.h"
 
 IMPLEMENT_DYNAMIC(ZSurfaceDIB, ZSurfaceDirect)
@@ -22,6 +24,8 @@ DWORD fallbackFromDIBSurface = 0;
 void TKX_ResetSurfaceFallbackCounts()
 {
     fallbackFromDIB = fallbackFromSurface = fallbackFromDIBSurface = 0;
+    TKX_ResetDDSurfaceFallbackCounts();
+    TKX_ResetDD4SurfaceFallbackCounts();
 }
 
 namespace {

@@ -19,4 +19,8 @@ void SetWindowsFolder(const std::string& folder);
 void SetSystemFolder(const std::string& folder);
 void SetTempFolder(const std::string& folder);
 
+// The version GetVersionExA reports; ResetWindowsVersion restores Windows NT 5.0.
+void SetWindowsVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId);
+void ResetWindowsVersion();
+
 }  // namespace tkx::hooks

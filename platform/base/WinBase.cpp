@@ -479,3 +479,37 @@ int MulDiv(int number, int numerator, int denominator)
         return -1;
     return static_cast<int>(r);
 }
+
+namespace {
+struct WindowsVersion {
+    DWORD major = 5, minor = 0, build = 2195, platform = VER_PLATFORM_WIN32_NT;
+};
+WindowsVersion& TheVersion()
+{
+    static WindowsVersion version;
+    return version;
+}
+}  // namespace
+
+BOOL GetVersionExA(OSVERSIONINFOA* info)
+{
+    if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const WindowsVersion& v = TheVersion();
+    info->dwMajorVersion = v.major;
+    info->dwMinorVersion = v.minor;
+    info->dwBuildNumber = v.build;
+    info->dwPlatformId = v.platform;
+    info->szCSDVersion[0] = '\0';
+    return TRUE;
+}
+
+namespace tkx::hooks {
+void SetWindowsVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId)
+{
+    TheVersion() = WindowsVersion{major, minor, build, platformId};
+}
+void ResetWindowsVersion() { TheVersion() = WindowsVersion{}; }
+}  // namespace tkx::hooks

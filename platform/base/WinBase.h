@@ -23,6 +23,23 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 void GetLocalTime(SYSTEMTIME* time);
 
+// The system's version: Windows NT 5.0 (build 2195) unless a test says otherwise
+// (platform/base/Hooks.h). FALSE when the structure's size is not 148.
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+inline BOOL GetVersionEx(OSVERSIONINFOA* info) { return GetVersionExA(info); }
+
 // Critical sections (recursive, like Win32's).
 struct CRITICAL_SECTION {
     void* impl;
