@@ -15,6 +15,7 @@ namespace {
 struct PostedQueue {
     CRITICAL_SECTION lock;
     CPtrArray records;  // ZPostedMessage*, oldest first
+    ULONGLONG posted = 0;  // records ever queued
     PostedQueue() { InitializeCriticalSection(&lock); }
 };
 
@@ -97,8 +98,9 @@ LRESULT ZAutomaton::Send(UINT id, LPARAM param1, LONG route)
 
 void ZAutomaton::PostEx(UINT id, LPARAM param1, LPARAM param2, LONG route)
 {
-    auto* record = new ZPostedMessage{this, 0, ZAutomatonMessage{id, this, route, param1, param2, 0}};
+    auto* record = new ZPostedMessage{this, 0, ZAutomatonMessage{id, this, route, param1, param2, 0}, 0};
     QueueLock hold;
+    record->nSerial = ++Queue().posted;
     Queue().records.Add(record);
 }
 
@@ -135,13 +137,13 @@ void ZAutomaton::Serialize(CArchive& ar)
 
 int ZAutomaton::DeliverPosted()
 {
-    int budget;
+    ULONGLONG last;
     {
         QueueLock hold;
-        budget = Queue().records.GetSize();
+        last = Queue().posted;
     }
     int delivered = 0;
-    for (; budget > 0; --budget) {
+    for (;;) {
         ZPostedMessage* record;
         {
             QueueLock hold;
@@ -149,6 +151,8 @@ int ZAutomaton::DeliverPosted()
             if (records.GetSize() == 0)
                 break;
             record = static_cast<ZPostedMessage*>(records.GetAt(0));
+            if (record->nSerial > last)
+                break;  // posted during this delivery: left for the next
             records.RemoveAt(0);
         }
         // Routed outside the lock: a handler may post, or destroy automata (which purge).

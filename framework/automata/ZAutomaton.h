@@ -24,6 +24,7 @@ struct ZPostedMessage {
     ZAutomaton* pTarget = nullptr;
     DWORD dwReserved = 0;
     ZAutomatonMessage message;
+    ULONGLONG nSerial = 0;  // the queue's count at posting: delivery takes only older records
 };
 
 // Handlers in a message map: ON_AUTOMATON_MESSAGE(id, OnSomething) with
