@@ -77,6 +77,7 @@ public:
     // Host side of the queue: takes the records queued when the call starts, one at a time
     // under the lock, and routes each to its target outside the lock; a record whose target
     // or sender is destroyed meanwhile is purged and never delivered. The number delivered.
+    // Records are routed on the calling thread: the host calls it where its automata live.
     static int DeliverPosted();
     // The number of queued records, and of those for one target.
     static int GetPostedCount(const ZAutomaton* target = nullptr);

@@ -262,35 +262,53 @@ TEST_F(QueueTest, DeliveryRoutesInOrderAndNeverReachesATargetDestroyedMeanwhile)
     EXPECT_EQ(ZAutomaton::DeliverPosted(), 0);
 }
 
-TEST_F(QueueTest, ThreadsPostWhileAutomataDie)
+// Counts the deliveries of its message 7.
+class Counter : public ZAutomaton {
+public:
+    void OnSeven(ZAutomatonMessage*) { ++count; }
+    std::atomic<int> count{0};
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Counter, ZAutomaton)
+    ON_AUTOMATON_MESSAGE(7, OnSeven)
+END_MESSAGE_MAP()
+
+TEST_F(QueueTest, ThreadsPostWhileAutomataDieAndTheHostDelivers)
 {
-    // Each thread posts for automata of its own and destroys them while the others post and
-    // this thread delivers; every record of a dead automaton goes with it.
+    // Worker threads post through automata that outlive them; meanwhile this thread makes
+    // automata, posts through them, delivers and destroys them, so purges, appends and
+    // deliveries interleave under the one lock.
+    constexpr int kThreads = 4, kPosts = 500;
+    std::vector<std::unique_ptr<Counter>> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.push_back(std::make_unique<Counter>());
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    auto survivor = std::make_unique<ZAutomaton>();
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&go] {
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&go, w = workers[t].get()] {
             while (!go)
                 std::this_thread::yield();
-            for (int round = 0; round < 200; ++round) {
-                ZAutomaton mine;
-                for (int i = 0; i < 5; ++i)
-                    mine.PostEx(static_cast<UINT>(i), round, 0, 0);
-            }
+            for (int i = 0; i < kPosts; ++i)
+                w->PostEx(7, i, 0, 0);
         });
     }
     go = true;
-    int delivered = 0;
-    for (int i = 0; i < 200; ++i) {
-        survivor->Post(9, i, 0);
-        delivered += ZAutomaton::DeliverPosted() > 0;
+    int dyingDelivered = 0, dyingPosted = 0;
+    for (int round = 0; round < 200; ++round) {
+        Counter dying;
+        for (int i = 0; i < 3; ++i, ++dyingPosted)
+            dying.Post(7, i, 0);
+        ZAutomaton::DeliverPosted();
+        dying.Post(7, 99, 0);  // purged with it, never delivered
+        dyingDelivered += dying.count;
     }
     for (std::thread& t : threads)
         t.join();
-    (void)delivered;
-    survivor->Post(9, 0, 0);
-    survivor.reset();
-    // Only records of automata that are alive could remain: none are.
+    while (ZAutomaton::DeliverPosted() > 0) {
+    }
+    EXPECT_EQ(dyingDelivered, dyingPosted);
+    for (auto& w : workers)
+        EXPECT_EQ(w->count, kPosts);  // each record delivered exactly once
     EXPECT_EQ(ZAutomaton::GetPostedCount(), 0);
 }
