@@ -4,6 +4,9 @@
 
 #include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
+#include "framework/automata/ZAutomaton.h"
+#include "framework/automata/ZCollaborator.h"
+#include "framework/forms/ZIForm.h"
 #include "imaging/blit/ZBlitFX.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
@@ -33,12 +36,15 @@ namespace {
 // ZITextForm, ZAnimatedD3DMeshButton, ZBhvMeshLights, ZBhvD3DFrameAnim, ZD3DFrameAnimKey,
 // ZBhvMeshRotate, ZITabPageForm, ZWorldDialog.
 const CRuntimeClass* const kLinkedClasses[] = {
+    RUNTIME_CLASS(ZIForm),
+    RUNTIME_CLASS(ZAutomaton),
     RUNTIME_CLASS(ZBlitFX),
     RUNTIME_CLASS(ZCel),
     RUNTIME_CLASS(ZCelDIB),
     RUNTIME_CLASS(ZCelJPEG),
     RUNTIME_CLASS(ZCelPic),
     RUNTIME_CLASS(ZCelSpec),
+    RUNTIME_CLASS(ZCollaborator),
     RUNTIME_CLASS(ZDIB),
     RUNTIME_CLASS(ZPalette),
     RUNTIME_CLASS(ZPicBMP),

@@ -17,6 +17,9 @@ class CCmdUI;
 // whose extra argument is the CCmdUI to fill.
 #define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI (-1)
+// A message record handed over whole: `extra` points to the record, and the handler takes it
+// as its only argument (the framework's automaton messages).
+#define CN_MESSAGE_RECORD 0xFF01
 
 // What a thunk gets: the message or command, and the result it leaves.
 struct AFX_MSGCALL {
@@ -137,6 +140,19 @@ BOOL UpdateThunk(CCmdTarget* target, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& call)
     (static_cast<typename MemberOf<decltype(F)>::Class*>(target)->*F)(static_cast<CCmdUI*>(call.extra));
     return TRUE;
 }
+template <class T>
+struct RecordOf;
+template <class C, class R, class M>
+struct RecordOf<R (C::*)(M*)> {
+    using Record = M;
+};
+template <auto F>
+BOOL MessageRecordThunk(CCmdTarget* target, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& call)
+{
+    using Record = typename RecordOf<decltype(F)>::Record;
+    (static_cast<typename MemberOf<decltype(F)>::Class*>(target)->*F)(static_cast<Record*>(call.extra));
+    return TRUE;
+}
 template <auto F>
 BOOL UpdateRangeThunk(CCmdTarget* target, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& call)
 {
@@ -164,6 +180,10 @@ BOOL UpdateRangeThunk(CCmdTarget* target, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& 
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                    \
     {TKX_WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), static_cast<UINT>(id), static_cast<UINT>(idLast), \
      &tkx::afx::UpdateRangeThunk<&ThisClass::memberFxn>},
+// A handler of message records under CN_MESSAGE_RECORD; it gets the record (OnCmdMsg's extra).
+#define ON_MESSAGE_RECORD(id, memberFxn)                                                            \
+    {TKX_WM_COMMAND, static_cast<UINT>(CN_MESSAGE_RECORD), static_cast<UINT>(id), static_cast<UINT>(id), \
+     &tkx::afx::MessageRecordThunk<&ThisClass::memberFxn>},
 // A control's notification carried by WM_COMMAND (BN_CLICKED, CBN_SELCHANGE ...).
 #define ON_CONTROL(code, id, memberFxn) \
     {TKX_WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), &tkx::afx::CommandThunk<&ThisClass::memberFxn>},

@@ -24,6 +24,15 @@ TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
         delete object;
     }
     EXPECT_EQ(TKX_LookupRuntimeClass("zdib"), nullptr);  // names are matched with their case
+    // The framework's stored classes; collaborators are only dynamic, never created by name.
+    for (const char* name : {"ZAutomaton", "ZIForm"}) {
+        CRuntimeClass* c = TKX_LookupRuntimeClass(name);
+        ASSERT_NE(c, nullptr) << name;
+        CObject* object = c->CreateObject();
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, name);
+        delete object;
+    }
     // No shutdown here: after it the built-in log categories never come back in this process,
     // and the next test checks them.
 }

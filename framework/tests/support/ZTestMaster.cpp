@@ -1,0 +1,337 @@
+// The framework's test master and drawing test form.
+#include "ZTestMaster.h"
+
+#include <algorithm>
+
+#include "foundation/storage/TKXStorage.h"
+#include "foundation/storage/ZStarFile.h"
+#include "foundation/storage/ZStarFileManager.h"
+#include "framework/forms/ZTracker.h"
+#include "imaging/surfaces/ZSurfaceDIB.h"
+#include "platform/base/Hooks.h"
+#include "platform/base/WinBase.h"
+#include "platform/gdi/CDC.h"
+
+namespace tkx::test {
+
+namespace {
+
+std::string NameOf(ZIForm* form) { return form ? std::string(static_cast<LPCSTR>(form->GetName())) : "(none)"; }
+
+std::string At(const char* what, const POINT& p)
+{
+    return std::string(what) + " " + std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+POINT Clamp(POINT p, const RECT* limit)
+{
+    if (!limit || ::IsRectEmpty(limit))
+        return p;
+    p.x = std::clamp<LONG>(p.x, limit->left, limit->right - 1);
+    p.y = std::clamp<LONG>(p.y, limit->top, limit->bottom - 1);
+    return p;
+}
+
+std::unique_ptr<ZSurfaceDIB> MakeSurface(SIZE size)
+{
+    auto surface = std::make_unique<ZSurfaceDIB>();
+    RECT bounds = {0, 0, size.cx, size.cy};
+    surface->Create(&bounds, 32, nullptr);
+    return surface;
+}
+
+}  // namespace
+
+void FillSurfaceRect(ZSurface* surface, const RECT& rect, COLORREF colour)
+{
+    if (!surface || ::IsRectEmpty(&rect))
+        return;
+    ZSurfaceDrawGuard guard(surface);
+    if (HDC dc = guard.GetDC()) {
+        CDC wrapper;
+        wrapper.Attach(dc);
+        wrapper.FillSolidRect(&rect, colour);
+        wrapper.Detach();
+    }
+}
+
+ZTestMaster::ZTestMaster(SIZE drawSize, DWORD clockStart)
+{
+    tkx::hooks::SetManualClock(clockStart, 0);
+    // The fixture star file, registered with the source and its default.
+    IStorage* root = TKX_CreateStorageFile(CString((m_dir / "fixture.star").c_str()), 0);
+    m_pSource = new ZStarFileManager;
+    if (root) {
+        m_pStarFile = new ZStarFile(root);
+        root->Release();
+        m_pSource->Add(m_pStarFile);
+        m_pSource->SetDefaultStarFile(m_pStarFile);
+    }
+    m_pDraw = MakeSurface(drawSize);
+    m_pScreen = MakeSurface(SIZE{640, 480});
+}
+
+ZTestMaster::~ZTestMaster()
+{
+    delete m_pSource;
+    tkx::hooks::ResetClock();
+}
+
+ZSurface* ZTestMaster::GetDrawSurface() { return m_pDraw.get(); }
+ZSurface* ZTestMaster::GetScreenSurface() { return m_pScreen.get(); }
+
+void ZTestMaster::Tick()
+{
+    if (m_pWorld && m_pWorld->IsRunning())
+        m_pWorld->Tick();
+}
+
+BOOL ZTestMaster::Route(ZAutomatonMessage* message)
+{
+    routed.push_back({message->nID, message->pSender, message->nRoute, message->lParam1, message->lParam2});
+    return ZAutomaton::Route(message) | m_bRouteAnswer;
+}
+
+void ZTestMaster::PlaySound(const ZStarSpec& spec) { sounds.emplace_back(static_cast<LPCSTR>(spec.m_strName)); }
+void ZTestMaster::RefreshRect(const RECT* rect, DWORD, DWORD) { refreshes.push_back(rect ? *rect : RECT{}); }
+
+void ZTestMaster::Redraw(const RECT* rect, DWORD)
+{
+    redraws.push_back(rect ? std::optional<RECT>(*rect) : std::nullopt);
+}
+
+void ZTestMaster::UpdateNow(DWORD)
+{
+    ++updates;
+    if (m_bDrawOnUpdate && m_pWorld)
+        draw();
+}
+
+DWORD ZTestMaster::RegisterForm(ZIForm* form)
+{
+    registrations.push_back("register " + NameOf(form));
+    return m_nNextRegistration ? m_nNextRegistration++ : 0;
+}
+
+BOOL ZTestMaster::UnregisterForm(ZIForm* form)
+{
+    registrations.push_back("unregister " + NameOf(form));
+    return m_bUnregisterAnswer;
+}
+
+BOOL ZTestMaster::CaptureMouse(ZIForm* form)
+{
+    captures.push_back("capture " + NameOf(form));
+    m_pCaptured = form;
+    return TRUE;
+}
+
+BOOL ZTestMaster::ReleaseMouse(ZIForm* form)
+{
+    captures.push_back("release " + NameOf(form));
+    if (m_pCaptured == form)
+        m_pCaptured = nullptr;
+    return TRUE;
+}
+
+void ZTestMaster::TrackMouse(ZTracker* tracker, const POINT* start, const RECT* limit, const RECT*)
+{
+    Gesture gesture;
+    if (!m_gestures.empty()) {
+        gesture = std::move(m_gestures.front());
+        m_gestures.erase(m_gestures.begin());
+    }
+    POINT p = Clamp(*start, limit);
+    tracks.push_back(At("begin", p));
+    tracker->OnBegin(&p);
+    auto* drag = dynamic_cast<ZDragTracker*>(tracker);
+    for (POINT move : gesture.moves) {
+        p = Clamp(move, limit);
+        tracks.push_back(At("track", p));
+        if (drag)
+            drag->TrackAndRecord(&p, 0, 0);
+        else
+            tracker->OnTrack(&p, 0, 0);
+    }
+    tracks.push_back(At(gesture.aborted ? "abort" : "end", p));
+    tracker->OnEnd(&p, 0, 0, gesture.aborted);
+}
+
+ZIForm* ZTestMaster::mouse(UINT message, int x, int y, UINT keyFlags)
+{
+    POINT p = {x, y};
+    if (m_pCaptured) {
+        ZIForm* captured = m_pCaptured;
+        captured->OnCapturedMouse(message, keyFlags, &p);
+        return captured;
+    }
+    if (!m_pWorld)
+        return nullptr;
+    if (message == kFormMouseMove)
+        m_pWorld->TrackMouseOver(keyFlags, &p);
+    ZIForm* target = m_pWorld->MouseTargetFromPoint(message, keyFlags, &p);
+    if (target)
+        target->DispatchMouse(message, keyFlags, &p);
+    return target;
+}
+
+ZIForm* ZTestMaster::key(UINT message, UINT keyCode, DWORD keyData)
+{
+    ZIForm* focus = m_pWorld ? m_pWorld->FindFocusForm() : nullptr;
+    if (focus)
+        focus->DispatchKey(message, keyData, keyCode);
+    return focus;
+}
+
+void ZTestMaster::tick(int n, DWORD dt)
+{
+    for (int i = 0; i < n; ++i) {
+        ::Sleep(dt);
+        Tick();
+    }
+}
+
+std::vector<RECT> ZTestMaster::draw()
+{
+    std::vector<RECT> drawn;
+    if (!m_pWorld)
+        return drawn;
+    ZRectRegion region;
+    m_pWorld->CollectDirtyRegion(&region);
+    region.Clip(m_pDraw->GetBounds());
+    region.Compact();
+    for (const RECT* r = region.First(); r; r = region.Next()) {
+        const RECT area = *r;
+        m_pWorld->DrawBackground(m_pDraw.get(), &area);
+        m_pWorld->Draw(m_pDraw.get(), &area);
+        drawn.push_back(area);
+    }
+    return drawn;
+}
+
+void ZTestMaster::drawAll()
+{
+    if (!m_pWorld)
+        return;
+    RECT ignored = {0, 0, 0, 0};
+    m_pWorld->CollectDirtyRect(&ignored);
+    const RECT all = m_pDraw->GetBounds();
+    m_pWorld->DrawBackground(m_pDraw.get(), &all);
+    m_pWorld->Draw(m_pDraw.get(), &all);
+}
+
+COLORREF ZTestMaster::pixel(int x, int y)
+{
+    ZSurfaceDrawGuard guard(m_pDraw.get());
+    return ::GetPixel(guard.GetDC(), x, y);
+}
+
+// ---- the drawing test form ----
+
+ZTestForm::ZTestForm(const char* name, RECT bounds, COLORREF colour, std::vector<std::string>* events)
+    : m_colour(colour), m_pEvents(events)
+{
+    m_spec.m_strName = name;
+    m_rcBounds = bounds;
+    m_ptOrigin = {bounds.left, bounds.top};
+    m_size = {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+void ZTestForm::Log(const std::string& what)
+{
+    if (m_pEvents)
+        m_pEvents->push_back(std::string(static_cast<LPCSTR>(GetName())) + " " + what);
+}
+
+ZIForm* ZTestForm::HitTest(const POINT* point) { return ::PtInRect(&m_rcBounds, *point) ? this : nullptr; }
+
+void ZTestForm::GetOpaqueRect(RECT* out)
+{
+    if (m_bOpaque)
+        *out = m_rcBounds;
+    else
+        ::SetRectEmpty(out);
+}
+
+void ZTestForm::DrawSelf(ZSurface* surface, const RECT* clip)
+{
+    RECT r = m_rcBounds;
+    if (clip)
+        ::IntersectRect(&r, clip, &m_rcBounds);
+    Log("draw");
+    FillSurfaceRect(surface, r, m_colour);
+}
+
+void ZTestForm::DrawBackgroundSelf(ZSurface* surface, const RECT* clip)
+{
+    if (!m_background)
+        return;
+    RECT r = m_rcBounds;
+    if (clip)
+        ::IntersectRect(&r, clip, &m_rcBounds);
+    FillSurfaceRect(surface, r, *m_background);
+}
+
+void ZTestForm::OnMouseEnter(const POINT* p) { Log(At("enter", *p)); }
+void ZTestForm::OnMouseLeave(const POINT* p) { Log(At("leave", *p)); }
+
+BOOL ZTestForm::OnMouseMove(UINT, const POINT* p)
+{
+    Log(At("move", *p));
+    return TRUE;
+}
+
+BOOL ZTestForm::OnLButtonDown(UINT, const POINT* p)
+{
+    Log(At("ldown", *p));
+    if (m_bDragOnPress && GetMaster()) {
+        ZDragTracker tracker(this);
+        GetMaster()->TrackMouse(&tracker, p, nullptr, nullptr);
+    }
+    return TRUE;
+}
+
+BOOL ZTestForm::OnLButtonUp(UINT, const POINT* p)
+{
+    Log(At("lup", *p));
+    return TRUE;
+}
+
+BOOL ZTestForm::OnRButtonDown(UINT, const POINT* p)
+{
+    Log(At("rdown", *p));
+    return TRUE;
+}
+
+BOOL ZTestForm::OnCapturedMouse(UINT message, UINT, const POINT* p)
+{
+    Log(At(("captured " + std::to_string(message)).c_str(), *p));
+    return TRUE;
+}
+
+void ZTestForm::OnKeyDown(UINT key, UINT flags) { Log("keydown " + std::to_string(key) + " " + std::to_string(flags)); }
+
+void ZTestForm::OnChar(UINT ch, UINT repeat, UINT flags)
+{
+    Log("char " + std::to_string(ch) + " " + std::to_string(repeat) + " " + std::to_string(flags));
+}
+
+void ZTestForm::OnShown()
+{
+    Log("shown");
+    ZIForm::OnShown();
+}
+
+void ZTestForm::OnHidden()
+{
+    Log("hidden");
+    ZIForm::OnHidden();
+}
+
+void ZTestForm::Tick()
+{
+    ++m_nTicks;
+    ZIForm::Tick();
+}
+
+}  // namespace tkx::test

@@ -1,0 +1,154 @@
+// The framework's test master: a ZIMaster with a star-file source, a DIB draw surface and a
+// 640 x 480 screen surface, that records what the forms ask of it and drives input, scripted
+// mouse gestures, ticks on the manual clock and drawing passes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "framework/forms/ZIForm.h"
+#include "framework/forms/ZIMaster.h"
+#include "framework/forms/ZRectRegion.h"
+
+class ZStarFile;
+class ZSurfaceDIB;
+
+namespace tkx::test {
+
+// One message that reached the master.
+struct RoutedRecord {
+    UINT id;
+    CCmdTarget* sender;
+    LONG route;
+    LPARAM param1;
+    LPARAM param2;
+};
+
+// A scripted gesture for TrackMouse: the moves after the start point, and how it ends.
+struct Gesture {
+    std::vector<POINT> moves;
+    bool aborted = false;
+};
+
+class ZTestMaster : public ZIMaster {
+public:
+    // The draw surface has the given size; the screen is 640 x 480. The manual clock starts at
+    // `clockStart` and stands still between reads until tick advances it.
+    explicit ZTestMaster(SIZE drawSize = {640, 480}, DWORD clockStart = 1000);
+    ~ZTestMaster() override;
+
+    // The master's operations.
+    void Tick() override;
+    BOOL Route(ZAutomatonMessage* message) override;
+    ZStarFileManager* GetSource() override { return m_pSource; }
+    CWnd* GetHostWindow() override { return nullptr; }
+    ZIForm* GetWorld() override { return m_pWorld; }
+    ZSurface* GetDrawSurface() override;
+    ZSurface* GetScreenSurface() override;
+    DWORD Request58(DWORD word) override { return word; }
+    void PlaySound(const ZStarSpec& spec) override;
+    void SetWorld(ZIForm* world) override { m_pWorld = world; }
+    void RefreshRect(const RECT* rect, DWORD a, DWORD b) override;
+    void Redraw(const RECT* rect, DWORD flags) override;
+    void UpdateNow(DWORD flags) override;
+    DWORD RegisterForm(ZIForm* form) override;
+    BOOL UnregisterForm(ZIForm* form) override;
+    BOOL Request75() override { return m_bRequest75; }
+    BOOL CaptureMouse(ZIForm* form) override;
+    BOOL ReleaseMouse(ZIForm* form) override;
+    // Plays the next queued gesture at once (none queued: begin and end at the start point),
+    // every point clamped to the limit rectangle.
+    void TrackMouse(ZTracker* tracker, const POINT* start, const RECT* limit, const RECT* world) override;
+
+    // Input as a host feeds it: a captured form gets every mouse message; otherwise moves also
+    // track mouse-over over the world, and the world's mouse target gets the message. The
+    // form the message went to, or none.
+    ZIForm* mouse(UINT message, int x, int y, UINT keyFlags = 0);
+    // A key message to the world's focus form; that form, or none.
+    ZIForm* key(UINT message, UINT key, DWORD keyData = 1);
+    // n ticks of the world (when running), the clock moved on by dt ms before each.
+    void tick(int n, DWORD dt);
+    // Collects the world's dirty areas and redraws each: background, then content, clipped to
+    // it. The areas drawn.
+    std::vector<RECT> draw();
+    // Redraws the whole draw surface.
+    void drawAll();
+    // A pixel of the draw surface.
+    COLORREF pixel(int x, int y);
+    void QueueGesture(Gesture gesture) { m_gestures.push_back(std::move(gesture)); }
+
+    // What the forms asked.
+    std::vector<RoutedRecord> routed;
+    std::vector<std::string> sounds;
+    std::vector<std::optional<RECT>> redraws;
+    std::vector<RECT> refreshes;
+    int updates = 0;
+    std::vector<std::string> registrations;  // "register <name>", "unregister <name>"
+    std::vector<std::string> captures;       // "capture <name>", "release <name>"
+    std::vector<std::string> tracks;         // "begin x,y", "track x,y", "end x,y" (aborted: "abort x,y")
+
+    // Settable answers.
+    BOOL m_bRequest75 = FALSE;
+    BOOL m_bRouteAnswer = FALSE;
+    DWORD m_nNextRegistration = 1;  // 0 refuses; otherwise counts up
+    BOOL m_bUnregisterAnswer = TRUE;
+    BOOL m_bDrawOnUpdate = TRUE;  // UpdateNow draws the pending changes
+
+    ZIForm* GetCaptured() const { return m_pCaptured; }
+    ZSurfaceDIB* GetDIBSurface() const { return m_pDraw.get(); }
+    ZStarFile* GetFixtureStarFile() const { return m_pStarFile; }
+
+private:
+    TempDir m_dir;
+    ZStarFileManager* m_pSource = nullptr;
+    ZStarFile* m_pStarFile = nullptr;  // owned by the source
+    std::unique_ptr<ZSurfaceDIB> m_pDraw;
+    std::unique_ptr<ZSurfaceDIB> m_pScreen;
+    ZIForm* m_pWorld = nullptr;
+    ZIForm* m_pCaptured = nullptr;
+    std::vector<Gesture> m_gestures;
+};
+
+// A form that draws itself: a filled rectangle in its colour (background pass: its background
+// colour, when set), hit by its bounds, opaque when asked, moved as drawing forms move, and
+// logging its hooks into a shared event list.
+class ZTestForm : public ZIForm {
+public:
+    ZTestForm(const char* name, RECT bounds, COLORREF colour, std::vector<std::string>* events = nullptr);
+
+    ZIForm* HitTest(const POINT* point) override;
+    void GetOpaqueRect(RECT* out) override;
+    void Offset(LONG dx, LONG dy) override { DrawingFormOffset(dx, dy); }
+    void DrawSelf(ZSurface* surface, const RECT* clip) override;
+    void DrawBackgroundSelf(ZSurface* surface, const RECT* clip) override;
+    void OnMouseEnter(const POINT* point) override;
+    void OnMouseLeave(const POINT* point) override;
+    BOOL OnMouseMove(UINT keyFlags, const POINT* point) override;
+    BOOL OnLButtonDown(UINT keyFlags, const POINT* point) override;
+    BOOL OnLButtonUp(UINT keyFlags, const POINT* point) override;
+    BOOL OnRButtonDown(UINT keyFlags, const POINT* point) override;
+    BOOL OnCapturedMouse(UINT message, UINT keyFlags, const POINT* point) override;
+    void OnKeyDown(UINT key, UINT flags) override;
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    void OnShown() override;
+    void OnHidden() override;
+    void Tick() override;
+
+    COLORREF m_colour;
+    std::optional<COLORREF> m_background;
+    bool m_bOpaque = false;
+    bool m_bDragOnPress = false;  // a left press starts a drag with ZDragTracker
+    int m_nTicks = 0;
+    std::vector<std::string>* m_pEvents;
+
+private:
+    void Log(const std::string& what);
+};
+
+// Fills a rectangle of a surface through its device context.
+void FillSurfaceRect(ZSurface* surface, const RECT& rect, COLORREF colour);
+
+}  // namespace tkx::test
