@@ -67,7 +67,9 @@ TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
     TKX_LibTerm();
 }
 
-#ifdef __GLIBC__
+// The sanitizers bring their own allocator, which neither takes these settings nor reports
+// through mallinfo2.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
 
 TEST(LibStartup, FreedPictureMemoryStaysForTheNextPicture)
