@@ -329,3 +329,44 @@ TEST_F(ControlObjects, AnExtendedStyleAddedWithTheFrameChangedShrinksTheClientAr
     EXPECT_EQ(after, CRect(0, 0, 96, 96));
     EXPECT_FALSE(list.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED));  // nothing to change
 }
+
+namespace {
+
+// An edit that answers its dialog code without the select-all-on-focus bit, as a read-only
+// view of text does.
+class CNoSelectEdit : public CEdit {
+public:
+    UINT OnGetDlgCode() { return CEdit::OnGetDlgCode() & ~DLGC_HASSETSEL; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNoSelectEdit, CEdit)
+    ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(ControlObjects, AnEditsDialogCodeTellsOfEnterOnlyWithWantReturnAndCanBeAnsweredByItsObject)
+{
+    MSG enter{};
+    enter.message = WM_KEYDOWN;
+    enter.wParam = VK_RETURN;
+    for (DWORD wantReturn : {0u, static_cast<DWORD>(ES_WANTRETURN)}) {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_MULTILINE | wantReturn, CRect(10, 10, 110, 60), &host, 40));
+        LRESULT code = edit.SendMessage(WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter));
+        EXPECT_EQ((code & DLGC_WANTALLKEYS) != 0, wantReturn != 0);
+        EXPECT_TRUE(code & DLGC_HASSETSEL);
+    }
+    CNoSelectEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_MULTILINE | ES_READONLY, CRect(10, 10, 110, 60), &host, 41));
+    LRESULT code = edit.SendMessage(WM_GETDLGCODE);
+    EXPECT_FALSE(code & DLGC_HASSETSEL);
+    EXPECT_TRUE(code & DLGC_WANTCHARS);
+    // Read-only: typed characters change nothing.
+    edit.SetWindowText("kept");
+    edit.SendMessage(WM_CHAR, 'x');
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "kept");
+}
