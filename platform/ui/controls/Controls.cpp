@@ -191,6 +191,8 @@ void RegisterControlClasses()
     RegisterStatusBarClass();
     RegisterToolTipClass();
     RegisterMdiClientClass();
+    RegisterCommonViewClasses();
+    RegisterRichEditClasses();
 }
 
 }  // namespace tkx::ui::detail

@@ -110,6 +110,16 @@ LRESULT CopyItemText(const std::string& text, LPARAM buffer);
 // Sends an owner-draw message (WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM) to the parent.
 void SendOwnerMessage(HWND handle, UINT message, WPARAM id, void* data);
 
+// The edit control's procedure and the parts of its state a rich edit sets.
+enum class EditWrap { ByStyle, Window, None };
+LRESULT EditWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+// Own false: the parent's colours again. Answers the colour before.
+COLORREF SetEditBackground(HWND handle, bool own, COLORREF color);
+void SetEditWrap(HWND handle, EditWrap wrap);
+size_t EditLimit(HWND handle);
+// The whole text replaced (as WM_SETTEXT does), or only the selection.
+void SetEditContent(HWND handle, const std::string& text, bool selectionOnly);
+
 void RegisterStaticClass();
 void RegisterButtonClass();
 void RegisterProgressClass();
@@ -122,5 +132,7 @@ void RegisterToolBarClass();
 void RegisterStatusBarClass();
 void RegisterToolTipClass();
 void RegisterMdiClientClass();
+void RegisterCommonViewClasses();
+void RegisterRichEditClasses();
 
 }  // namespace tkx::ui::detail

@@ -29,6 +29,14 @@ struct EditState : ControlState {
     std::string undo;
     bool canUndo = false;
     int leftMargin = 1, rightMargin = 1;
+    EditWrap wrap = EditWrap::ByStyle;
+    HBRUSH ownBackground = nullptr;  // a rich edit's own background, else the parent's colours
+    COLORREF background = 0;
+    ~EditState() override
+    {
+        if (ownBackground)
+            DeleteObject(ownBackground);
+    }
 };
 
 struct Line {
@@ -90,7 +98,9 @@ std::vector<Line> Lines(HWND handle, Window* w, EditState* s)
     }
     RECT area = TextArea(handle, s);
     int width = area.right - area.left;
-    bool wrap = !(w->style & ES_AUTOHSCROLL) && !(w->style & WS_HSCROLL);
+    bool wrap = s->wrap == EditWrap::Window ? true
+                : s->wrap == EditWrap::None  ? false
+                                             : !(w->style & ES_AUTOHSCROLL) && !(w->style & WS_HSCROLL);
     size_t start = 0;
     while (true) {
         size_t end = t.find('\n', start);
@@ -176,6 +186,15 @@ size_t CharAt(HWND handle, Window* w, EditState* s, POINT p)
     return best;
 }
 
+// The caret of the focused edit follows its insertion point (GetCaretPos tells where it is).
+void PlaceCaret(HWND handle, Window* w, EditState* s)
+{
+    if (!s->focused)
+        return;
+    POINT p = PosOf(handle, w, s, s->caret);
+    SetCaretPos(p.x, p.y);
+}
+
 void KeepCaretVisible(HWND handle, Window* w, EditState* s)
 {
     RECT area = TextArea(handle, s);
@@ -186,6 +205,7 @@ void KeepCaretVisible(HWND handle, Window* w, EditState* s)
         while (s->firstChar < s->caret &&
                Width(handle, w, s, t.substr(s->firstChar, s->caret - s->firstChar)) > area.right - area.left - 1)
             ++s->firstChar;
+        PlaceCaret(handle, w, s);
         return;
     }
     std::vector<Line> lines = Lines(handle, w, s);
@@ -195,6 +215,7 @@ void KeepCaretVisible(HWND handle, Window* w, EditState* s)
         s->firstLine = li;
     else if (li >= s->firstLine + visible)
         s->firstLine = li - visible + 1;
+    PlaceCaret(handle, w, s);
 }
 
 void Changed(HWND handle, bool notify)
@@ -430,6 +451,19 @@ void Char(HWND handle, char c)
     }
 }
 
+// The brush the edit's background takes, the DC's colours set with it: a rich edit's own
+// colour, else what the parent answers to WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or
+// disabled).
+HBRUSH Background(HWND handle, HDC dc, Window* w, EditState* s)
+{
+    if (s->ownBackground) {
+        SetBkColor(dc, s->background);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        return s->ownBackground;
+    }
+    return ControlColor(handle, dc, (ReadOnly(w) || !IsEnabledInTree(w)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+}
+
 void Paint(HWND handle)
 {
     Window* w = W(handle);
@@ -442,9 +476,12 @@ void Paint(HWND handle)
     HDC dc = paint.dc;
     const RECT rc = paint.client;
     bool enabled = IsEnabledInTree(w);
-    HBRUSH bg = ControlColor(handle, dc, (ReadOnly(w) || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    SetBkMode(dc, OPAQUE);
+    HBRUSH bg = Background(handle, dc, w, s);
     COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
-    if (bg)
+    // A parent that asks for transparent text (TRANSPARENT background mode) has the background
+    // left as the erase made it, so what it drew there shows around the text.
+    if (bg && GetBkMode(dc) != TRANSPARENT)
         FillRect(dc, &rc, bg);
     RECT area = TextArea(handle, s);
     IntersectClipRect(dc, area.left, rc.top, area.right, rc.bottom);
@@ -530,8 +567,16 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         Paint(handle);
         return 0;
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (!w || !s || !dc)
+            return 1;
+        RECT r;
+        GetClipBox(dc, &r);
+        if (HBRUSH bg = Background(handle, dc, w, s))
+            FillRect(dc, &r, bg);
         return 1;
+    }
     case WM_SETTEXT: {
         // Kept here rather than by DefWindowProc: the trace shows what the edit shows.
         if (w)
@@ -567,6 +612,9 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         if (s) {
             s->focused = true;
+            CreateCaret(handle, nullptr, 1, LineHeight(handle));
+            if (w)
+                PlaceCaret(handle, w, s);
             InvalidateRect(handle, nullptr, FALSE);
         }
         NotifyParent(handle, EN_SETFOCUS);
@@ -574,6 +622,7 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
         if (s) {
             s->focused = false;
+            DestroyCaret();
             InvalidateRect(handle, nullptr, FALSE);
         }
         NotifyParent(handle, EN_KILLFOCUS);
@@ -762,6 +811,7 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (w && s && Multi(w)) {
             int lines = static_cast<int>(Lines(handle, w, s).size());
             s->firstLine = std::clamp(s->firstLine + static_cast<int>(lParam), 0, std::max(0, lines - 1));
+            PlaceCaret(handle, w, s);
             InvalidateRect(handle, nullptr, TRUE);
         }
         return TRUE;
@@ -806,6 +856,61 @@ LRESULT EditProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+LRESULT EditWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return EditProc(handle, message, wParam, lParam);
+}
+
+COLORREF SetEditBackground(HWND handle, bool own, COLORREF color)
+{
+    auto* s = StateOf<EditState>(handle);
+    if (!s)
+        return 0;
+    COLORREF old = s->ownBackground ? s->background : GetSysColor(COLOR_WINDOW);
+    if (s->ownBackground)
+        DeleteObject(s->ownBackground);
+    s->ownBackground = own ? CreateSolidBrush(color) : nullptr;
+    s->background = color;
+    InvalidateRect(handle, nullptr, TRUE);
+    return old;
+}
+
+void SetEditWrap(HWND handle, EditWrap wrap)
+{
+    auto* s = StateOf<EditState>(handle);
+    Window* w = W(handle);
+    if (!s || !w)
+        return;
+    s->wrap = wrap;
+    KeepCaretVisible(handle, w, s);
+    InvalidateRect(handle, nullptr, TRUE);
+}
+
+size_t EditLimit(HWND handle)
+{
+    auto* s = StateOf<EditState>(handle);
+    return s ? s->limit : 0;
+}
+
+void SetEditContent(HWND handle, const std::string& text, bool selectionOnly)
+{
+    Window* w = W(handle);
+    auto* s = StateOf<EditState>(handle);
+    if (!w || !s)
+        return;
+    if (selectionOnly) {
+        Replace(handle, text, false);
+        return;
+    }
+    w->text = text;
+    s->anchor = s->caret = 0;
+    s->firstChar = 0;
+    s->firstLine = 0;
+    s->modified = false;
+    s->canUndo = false;
+    Changed(handle, true);
+}
 
 void RegisterEditClass()
 {

@@ -14,6 +14,7 @@ struct Item {
     std::string text;
     ULONG_PTR data = 0;
     bool selected = false;
+    int height = 0;  // an item of a variable owner-drawn list: its measured height
 };
 
 struct ListState : ControlState {
@@ -44,11 +45,47 @@ int ItemHeight(HWND handle, ListState* s)
     return std::max(1, FontHeight(FontOf(handle)));
 }
 
+bool Variable(HWND handle)
+{
+    Window* w = Find(handle);
+    return w && (w->style & LBS_OWNERDRAWVARIABLE);
+}
+
+// The height of item i: its own in a variable owner-drawn list, else the list's.
+int HeightOf(HWND handle, ListState* s, int i)
+{
+    if (i >= 0 && i < static_cast<int>(s->items.size()) && s->items[static_cast<size_t>(i)].height > 0 && Variable(handle))
+        return s->items[static_cast<size_t>(i)].height;
+    return ItemHeight(handle, s);
+}
+
+// The top of item i in client coordinates (items above the first shown lie above 0).
+int TopOf(HWND handle, ListState* s, int i)
+{
+    if (!Variable(handle))
+        return (i - s->top) * ItemHeight(handle, s);
+    int y = 0;
+    for (int k = s->top; k < i; ++k)
+        y += HeightOf(handle, s, k);
+    for (int k = i; k < s->top; ++k)
+        y -= HeightOf(handle, s, k);
+    return y;
+}
+
 int Visible(HWND handle, ListState* s)
 {
     RECT rc;
     GetClientRect(handle, &rc);
-    return std::max(1, static_cast<int>((rc.bottom - rc.top) / ItemHeight(handle, s)));
+    if (!Variable(handle))
+        return std::max(1, static_cast<int>((rc.bottom - rc.top) / ItemHeight(handle, s)));
+    int n = 0;
+    for (int i = s->top, y = 0; i < static_cast<int>(s->items.size()); ++i) {
+        y += HeightOf(handle, s, i);
+        if (y > rc.bottom - rc.top)
+            break;
+        ++n;
+    }
+    return std::max(1, n);
 }
 
 void UpdateScroll(HWND handle, ListState* s)
@@ -114,6 +151,9 @@ int Insert(HWND handle, ListState* s, int at, const char* text, ULONG_PTR data)
         MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(w->id), static_cast<UINT>(at), 0,
                               static_cast<UINT>(ItemHeight(handle, s)), s->items[static_cast<size_t>(at)].data};
         SendOwnerMessage(handle, WM_MEASUREITEM, w->id, &mis);
+        if ((s = StateOf<ListState>(handle)) == nullptr || at >= static_cast<int>(s->items.size()))
+            return LB_ERR;
+        s->items[static_cast<size_t>(at)].height = static_cast<int>(std::clamp<UINT>(mis.itemHeight, 1, 255));
     }
     Refresh(handle, s);
     return at;
@@ -193,9 +233,14 @@ int IndexAt(HWND handle, ListState* s, POINT p, bool* outside)
     RECT rc;
     GetClientRect(handle, &rc);
     int h = ItemHeight(handle, s);
-    int index = s->top + (p.y >= 0 ? p.y / h : -1);
-    bool out = p.x < rc.left || p.x >= rc.right || p.y < rc.top || p.y >= rc.bottom;
     int n = static_cast<int>(s->items.size());
+    int index = s->top + (p.y >= 0 ? p.y / h : -1);
+    if (Variable(handle) && p.y >= 0) {
+        index = s->top;
+        for (int y = HeightOf(handle, s, index); index < n && y <= p.y; y += HeightOf(handle, s, index))
+            ++index;
+    }
+    bool out = p.x < rc.left || p.x >= rc.right || p.y < rc.top || p.y >= rc.bottom;
     if (index >= n) {
         index = n - 1;
         out = true;
@@ -228,8 +273,8 @@ void Paint(HWND handle)
     int h = ItemHeight(handle, s);
     SetBkMode(dc, TRANSPARENT);
     int n = static_cast<int>(s->items.size());
-    for (int i = s->top; i < n; ++i) {
-        int y = (i - s->top) * h;
+    for (int i = s->top, y = 0; i < n; y += h, ++i) {
+        h = HeightOf(handle, s, i);
         if (y >= rc.bottom)
             break;
         RECT r{rc.left, y, rc.right, y + h};
@@ -574,11 +619,22 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         Refresh(handle, s);
         return 0;
     case LB_GETITEMHEIGHT:
-        return s ? ItemHeight(handle, s) : LB_ERR;
+        if (!s)
+            return LB_ERR;
+        if (Variable(handle) && !s->items.empty())
+            return wParam < s->items.size() ? HeightOf(handle, s, static_cast<int>(wParam)) : LB_ERR;
+        return ItemHeight(handle, s);
     case LB_SETITEMHEIGHT:
         if (!s || LOWORD(lParam) == 0 || LOWORD(lParam) > 255)
             return LB_ERR;
-        s->itemHeight = LOWORD(lParam);
+        if (Variable(handle)) {
+            // A variable list sets the height of one item.
+            if (wParam >= s->items.size())
+                return LB_ERR;
+            s->items[wParam].height = LOWORD(lParam);
+        } else {
+            s->itemHeight = LOWORD(lParam);
+        }
         Refresh(handle, s);
         return 0;
     case LB_GETITEMRECT: {
@@ -586,9 +642,9 @@ LRESULT ListBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         RECT rc;
         GetClientRect(handle, &rc);
-        int h = ItemHeight(handle, s);
-        int y = (static_cast<int>(wParam) - s->top) * h;
-        *reinterpret_cast<RECT*>(lParam) = RECT{rc.left, y, rc.right, y + h};
+        int i = static_cast<int>(wParam);
+        int y = TopOf(handle, s, i);
+        *reinterpret_cast<RECT*>(lParam) = RECT{rc.left, y, rc.right, y + HeightOf(handle, s, i)};
         return 1;
     }
     case LB_ITEMFROMPOINT: {

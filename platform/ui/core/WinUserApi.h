@@ -132,6 +132,15 @@ HWND GetCapture();
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 
+// ---- The caret: one for the whole system, owned by a window; its place in the owner's client
+// area is what GetCaretPos tells (controls draw their own caret).
+BOOL CreateCaret(HWND window, HBITMAP shape, int width, int height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT point);
+BOOL ShowCaret(HWND window);
+BOOL HideCaret(HWND window);
+
 // ---- Messages ------------------------------------------------------------------------------
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,5 @@
-// The control objects' run-time classes and the few calls that are more than one message.
+// The control objects' run-time classes, the few calls that are more than one message, and the
+// owner-drawn controls' side of reflection.
 #include "platform/ui/mfc/AfxCtrls.h"
 
 #include <vector>
@@ -11,6 +12,17 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CStatusBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CAnimateCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CHotKeyCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 namespace {
 
@@ -49,4 +61,64 @@ int CTabCtrl::InsertItem(int index, LPCSTR text)
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<LPSTR>(text ? text : "");
     return InsertItem(index, &item);
+}
+
+namespace {
+
+// An owner-drawn list's or combo box's messages from its parent, to its own calls.
+template <class Control>
+BOOL OwnerItemNotify(Control& control, UINT message, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_DRAWITEM:
+        control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return TRUE;
+    case WM_MEASUREITEM:
+        control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return TRUE;
+    case WM_COMPAREITEM: {
+        int order = control.CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
+        if (result)
+            *result = order;
+        return TRUE;
+    }
+    case WM_DELETEITEM:
+        control.DeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CListBox::CompareItem(COMPAREITEMSTRUCT*) { return 0; }
+void CListBox::DeleteItem(DELETEITEMSTRUCT*) {}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    return OwnerItemNotify(*this, message, lParam, result) || CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::CompareItem(COMPAREITEMSTRUCT*) { return 0; }
+void CComboBox::DeleteItem(DELETEITEMSTRUCT*) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    return OwnerItemNotify(*this, message, lParam, result) || CWnd::OnChildNotify(message, wParam, lParam, result);
 }

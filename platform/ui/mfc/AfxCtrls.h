@@ -1,11 +1,14 @@
-// The framework's thin window objects over the standard controls: CStatic, CButton, CEdit,
-// CListBox, CComboBox, CScrollBar, CProgressCtrl and CTabCtrl. Each call is the control's message.
+// The framework's thin window objects over the standard and common controls (CStatic, CButton,
+// CEdit, CListBox, CComboBox, CScrollBar, CProgressCtrl, CTabCtrl, CRichEditCtrl, CListCtrl ...).
+// Each call is the control's message; owner-drawn buttons, list and combo boxes take their
+// WM_DRAWITEM and WM_MEASUREITEM back from the parent (DrawItem, MeasureItem).
 #pragma once
 
 #include <cstring>
 
 #include "platform/afx/CString.h"
 #include "platform/ui/controls/CommCtrl.h"
+#include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/mfc/Wnd.h"
 
 // ---- CStatic ------------------------------------------------------------------------------
@@ -36,6 +39,10 @@ public:
     void SetState(BOOL highlight) { SendMessage(BM_SETSTATE, highlight ? 1 : 0); }
     UINT GetButtonStyle() const { return GetStyle() & 0xFFFFu; }
     void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, redraw); }
+
+    // An owner-drawn button (BS_OWNERDRAW) draws itself here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // ---- CEdit --------------------------------------------------------------------------------
@@ -88,6 +95,14 @@ public:
     void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
     void SetPasswordChar(char c) { SendMessage(EM_SETPASSWORDCHAR, static_cast<unsigned char>(c)); }
     char GetPasswordChar() const { return static_cast<char>(SendMessage(EM_GETPASSWORDCHAR)); }
+    // The character nearest a client point (low word) and its line (high word).
+    int CharFromPos(CPoint point) const { return static_cast<int>(SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y))); }
+    // The client point of a character; (-1, -1) past the text.
+    CPoint PosFromChar(UINT index) const
+    {
+        LRESULT p = SendMessage(EM_POSFROMCHAR, index);
+        return CPoint(static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p)));
+    }
     void Clear() { SendMessage(WM_CLEAR); }
     void Copy() { SendMessage(WM_COPY); }
     void Cut() { SendMessage(WM_CUT); }
@@ -150,6 +165,25 @@ public:
         return static_cast<int>(SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
     }
     int GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+    int SetItemHeight(int index, UINT height)
+    {
+        return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
+    }
+    // The item nearest a client point; `outside` tells whether the point lies outside the items.
+    UINT ItemFromPoint(CPoint point, BOOL& outside) const
+    {
+        LRESULT r = SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
+        outside = HIWORD(r) != 0;
+        return LOWORD(r);
+    }
+
+    // An owner-drawn list (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) draws and measures its
+    // items here; a sorted one without strings compares them here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+    virtual int CompareItem(COMPAREITEMSTRUCT* item);
+    virtual void DeleteItem(DELETEITEMSTRUCT* item);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // ---- CComboBox ----------------------------------------------------------------------------
@@ -209,6 +243,13 @@ public:
     int GetItemHeight(int index) const { return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
     int GetTopIndex() const { return static_cast<int>(SendMessage(CB_GETTOPINDEX)); }
     int SetTopIndex(int index) { return static_cast<int>(SendMessage(CB_SETTOPINDEX, static_cast<WPARAM>(index))); }
+
+    // An owner-drawn combo box draws and measures its items here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+    virtual int CompareItem(COMPAREITEMSTRUCT* item);
+    virtual void DeleteItem(DELETEITEMSTRUCT* item);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // ---- CScrollBar ---------------------------------------------------------------------------
@@ -309,3 +350,98 @@ public:
         return CSize(LOWORD(old), HIWORD(old));
     }
 };
+
+// ---- CRichEditCtrl ------------------------------------------------------------------------
+class CRichEditCtrl : public CWnd {
+    DECLARE_DYNAMIC(CRichEditCtrl)
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(RICHEDIT_CLASSA, nullptr, style, rect, parent, id); }
+
+    // sysColor TRUE: the window colour of the system. Answers the colour before.
+    COLORREF SetBackgroundColor(BOOL sysColor, COLORREF color)
+    {
+        return static_cast<COLORREF>(SendMessage(EM_SETBKGNDCOLOR, sysColor, static_cast<LPARAM>(color)));
+    }
+    // No device and a width of 0: lines wrap at the window edge; 1: they do not wrap.
+    BOOL SetTargetDevice(HDC dc, long lineWidth)
+    {
+        return static_cast<BOOL>(SendMessage(EM_SETTARGETDEVICE, reinterpret_cast<WPARAM>(dc), lineWidth));
+    }
+    // The content from the stream's callback (SF_TEXT or SF_RTF, SFF_SELECTION for the selection
+    // only); the number of characters read.
+    long StreamIn(int format, EDITSTREAM& stream)
+    {
+        return static_cast<long>(SendMessage(EM_STREAMIN, static_cast<WPARAM>(format), reinterpret_cast<LPARAM>(&stream)));
+    }
+    void LimitText(long maximum = 0) { SendMessage(EM_EXLIMITTEXT, 0, maximum); }
+    long GetTextLength() const { return static_cast<long>(SendMessage(WM_GETTEXTLENGTH)); }
+    void SetSel(long start, long end) { SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end); }
+    void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE) { SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text)); }
+    BOOL SetReadOnly(BOOL readOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, readOnly)); }
+};
+
+// ---- CListCtrl ----------------------------------------------------------------------------
+class CListCtrl : public CWnd {
+    DECLARE_DYNAMIC(CListCtrl)
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_LISTVIEWA, nullptr, style, rect, parent, id); }
+
+    COLORREF GetBkColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETBKCOLOR)); }
+    BOOL SetBkColor(COLORREF color) { return static_cast<BOOL>(SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(color))); }
+    COLORREF GetTextColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETTEXTCOLOR)); }
+    BOOL SetTextColor(COLORREF color) { return static_cast<BOOL>(SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(color))); }
+    COLORREF GetTextBkColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETTEXTBKCOLOR)); }
+    BOOL SetTextBkColor(COLORREF color) { return static_cast<BOOL>(SendMessage(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(color))); }
+};
+
+// ---- Bars and tips over their controls ---------------------------------------------------
+class CStatusBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CStatusBarCtrl)
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(STATUSCLASSNAMEA, nullptr, style, rect, parent, id); }
+    BOOL SetText(LPCSTR text, int pane, int type)
+    {
+        return static_cast<BOOL>(SendMessage(SB_SETTEXTA, static_cast<WPARAM>(pane | type), reinterpret_cast<LPARAM>(text)));
+    }
+};
+
+class CToolBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolBarCtrl)
+public:
+    using CWnd::Create;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(TOOLBARCLASSNAMEA, nullptr, style, rect, parent, id); }
+    int GetButtonCount() const { return static_cast<int>(SendMessage(TB_BUTTONCOUNT)); }
+};
+
+class CToolTipCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolTipCtrl)
+public:
+    using CWnd::Create;
+    // A pop-up window owned by `parent`.
+    BOOL Create(CWnd* parent, DWORD style = 0)
+    {
+        return CreateEx(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, 0, 0, 0, 0, SafeHwnd(parent), nullptr);
+    }
+};
+
+// ---- The common controls kept as framed windows of their class -------------------------------
+#define TKX_FRAMED_CONTROL(theClass, windowClass)                                                 \
+    class theClass : public CWnd {                                                                \
+        DECLARE_DYNAMIC(theClass)                                                                 \
+    public:                                                                                       \
+        using CWnd::Create;                                                                       \
+        BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)                         \
+        {                                                                                         \
+            return CWnd::Create(windowClass, nullptr, style, rect, parent, id);                   \
+        }                                                                                         \
+    };
+TKX_FRAMED_CONTROL(CAnimateCtrl, ANIMATE_CLASSA)
+TKX_FRAMED_CONTROL(CHeaderCtrl, WC_HEADERA)
+TKX_FRAMED_CONTROL(CHotKeyCtrl, HOTKEY_CLASSA)
+TKX_FRAMED_CONTROL(CSliderCtrl, TRACKBAR_CLASSA)
+TKX_FRAMED_CONTROL(CSpinButtonCtrl, UPDOWN_CLASSA)
+TKX_FRAMED_CONTROL(CTreeCtrl, WC_TREEVIEWA)
+#undef TKX_FRAMED_CONTROL

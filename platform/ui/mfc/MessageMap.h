@@ -3,6 +3,8 @@
 // way the framework hands them to that handler. Command entries are in platform/afx/CmdTarget.h.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/afx/CmdTarget.h"
 #include "platform/afx/Rect.h"
 #include "platform/ui/WinUser.h"
@@ -12,6 +14,25 @@ class CWnd;
 class CDC;
 class CMenu;
 class CScrollBar;
+
+// The one entry that takes every WM_CTLCOLORxxx, and the kind of control it is for.
+#define WM_CTLCOLOR 0x0019
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+// A message a parent hands back to the control object that caused it (reflection) arrives
+// there as WM_REFLECT_BASE + the message.
+#define WM_REFLECT_BASE 0xBC00
+// What the WM_CTLCOLOR entries get.
+struct AFX_CTLCOLOR {
+    HWND hWnd;
+    HDC hDC;
+    UINT nCtlType;
+};
 
 namespace tkx::mfc {
 
@@ -185,6 +206,47 @@ BOOL ContextMenuThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
     (Target<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)), PointOf(c.lParam));
     return TRUE;
 }
+// HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlType)
+template <auto F>
+BOOL CtlColorThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
+{
+    auto* ctl = reinterpret_cast<AFX_CTLCOLOR*>(c.lParam);
+    c.result = reinterpret_cast<LRESULT>((Target<F>(t)->*F)(DCFromHandle(ctl->hDC), WndFromHandle(ctl->hWnd), ctl->nCtlType));
+    return TRUE;
+}
+// HBRUSH CtlColor(CDC* dc, UINT ctlType), reflected to the control
+template <auto F>
+BOOL CtlColorReflectThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
+{
+    auto* ctl = reinterpret_cast<AFX_CTLCOLOR*>(c.lParam);
+    c.result = reinterpret_cast<LRESULT>((Target<F>(t)->*F)(DCFromHandle(ctl->hDC), ctl->nCtlType));
+    return TRUE;
+}
+// void OnDrawItem(int id, LPDRAWITEMSTRUCT), OnMeasureItem, OnDeleteItem; int OnCompareItem
+template <class T>
+struct OwnerItemOf;
+template <class C, class R, class M>
+struct OwnerItemOf<R (C::*)(int, M)> {
+    using Result = R;
+    using Record = M;
+};
+template <auto F>
+BOOL OwnerItemThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
+{
+    using Record = typename OwnerItemOf<decltype(F)>::Record;
+    if constexpr (std::is_void_v<typename OwnerItemOf<decltype(F)>::Result>)
+        (Target<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<Record>(c.lParam));
+    else
+        c.result = (Target<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<Record>(c.lParam));
+    return TRUE;
+}
+// UINT OnGetDlgCode()
+template <auto F>
+BOOL GetDlgCodeThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
+{
+    c.result = static_cast<LRESULT>((Target<F>(t)->*F)());
+    return TRUE;
+}
 // LRESULT f(WPARAM, LPARAM)
 template <auto F>
 BOOL MessageThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
@@ -237,6 +299,16 @@ BOOL NotifyThunk(CCmdTarget* t, const AFX_MSGMAP_ENTRY&, AFX_MSGCALL& c)
 #define ON_WM_SYSCOMMAND() TKX_ON_WM(WM_SYSCOMMAND, SysCommandThunk, OnSysCommand)
 #define ON_WM_CONTEXTMENU() TKX_ON_WM(WM_CONTEXTMENU, ContextMenuThunk, OnContextMenu)
 #define ON_WM_MDIACTIVATE() TKX_ON_WM(WM_MDIACTIVATE, MdiActivateThunk, OnMDIActivate)
+#define ON_WM_GETDLGCODE() TKX_ON_WM(WM_GETDLGCODE, GetDlgCodeThunk, OnGetDlgCode)
+// Every WM_CTLCOLORxxx: HBRUSH OnCtlColor(CDC*, CWnd* control, UINT ctlType).
+#define ON_WM_CTLCOLOR() TKX_ON_WM(WM_CTLCOLOR, CtlColorThunk, OnCtlColor)
+#define ON_WM_DRAWITEM() TKX_ON_WM(WM_DRAWITEM, OwnerItemThunk, OnDrawItem)
+#define ON_WM_MEASUREITEM() TKX_ON_WM(WM_MEASUREITEM, OwnerItemThunk, OnMeasureItem)
+#define ON_WM_DELETEITEM() TKX_ON_WM(WM_DELETEITEM, OwnerItemThunk, OnDeleteItem)
+#define ON_WM_COMPAREITEM() TKX_ON_WM(WM_COMPAREITEM, OwnerItemThunk, OnCompareItem)
+// In a control's map: its parent's WM_CTLCOLORxxx for it, HBRUSH CtlColor(CDC*, UINT ctlType);
+// a null brush leaves the colours to the parent.
+#define ON_WM_CTLCOLOR_REFLECT() TKX_ON_WM(WM_REFLECT_BASE + WM_CTLCOLOR, CtlColorReflectThunk, CtlColor)
 
 // Any message, as LRESULT handler(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn) {static_cast<UINT>(message), 0, 0, 0, &tkx::mfc::MessageThunk<&ThisClass::memberFxn>},

@@ -20,6 +20,11 @@ IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+    ON_WM_CTLCOLOR()
+    ON_WM_DRAWITEM()
+    ON_WM_MEASUREITEM()
+    ON_WM_DELETEITEM()
+    ON_WM_COMPAREITEM()
 END_MESSAGE_MAP()
 
 namespace {
@@ -43,6 +48,7 @@ struct WindowMaps {
     tkx::gdi::HandleMap<HMENU, CMenu> menus{&AnyFits<HMENU, CMenu>, &MakeWrapper<HMENU, CMenu>, &BindMenu};
     std::vector<MSG> current;   // the messages being handled, innermost last
     CWnd* creating = nullptr;   // the object the next created window belongs to
+    std::vector<CWnd*> inCreate;  // objects inside CreateEx, innermost last
     HHOOK hook = nullptr;
 };
 
@@ -223,8 +229,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         return FALSE;
     }
     CWnd* outer = tkx::mfc::HookWindowCreate(this);
+    Maps().inCreate.push_back(this);
     HWND window = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                     cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    Maps().inCreate.pop_back();
     bool hooked = tkx::mfc::UnhookWindowCreate(outer);
     if (!window) {
         // Refused (WM_NCCREATE or WM_CREATE): WM_NCDESTROY has detached the object and called
@@ -344,13 +352,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return lParam && OnNotify(wParam, lParam, result);
     }
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), message, 0, 0);
+    // Every WM_CTLCOLORxxx goes to the one WM_CTLCOLOR entry, with the kind of control.
+    AFX_CTLCOLOR ctl{};
+    bool ctlColor = message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+    if (ctlColor)
+        ctl = AFX_CTLCOLOR{reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), ctlColor ? WM_CTLCOLOR : message, 0, 0);
     if (!entry)
         return FALSE;
     AFX_MSGCALL call;
     call.message = message;
     call.wParam = wParam;
-    call.lParam = lParam;
+    call.lParam = ctlColor ? reinterpret_cast<LPARAM>(&ctl) : lParam;
     call.extra = m_hWnd;
     BOOL handled = entry->pfn(this, *entry, call);
     *result = call.result;
@@ -395,6 +408,113 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     BOOL handled = entry->pfn(this, *entry, call);
     *result = call.result;
     return handled;
+}
+
+// ---- Reflection ---------------------------------------------------------------------------
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    return ReflectChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    LRESULT unused = 0;
+    if (!result)
+        result = &unused;
+    switch (message) {
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+        return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        // A control that answers no brush leaves its colours to the parent.
+        AFX_CTLCOLOR ctl{reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), message - WM_CTLCOLORMSGBOX};
+        const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
+        if (!entry)
+            return FALSE;
+        AFX_MSGCALL call;
+        call.message = WM_REFLECT_BASE + WM_CTLCOLOR;
+        call.lParam = reinterpret_cast<LPARAM>(&ctl);
+        call.extra = m_hWnd;
+        if (!entry->pfn(this, *entry, call) || !call.result)
+            return FALSE;
+        *result = call.result;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CWnd::SendChildNotifyLastMsg(LRESULT* result)
+{
+    const MSG* msg = GetCurrentMessage();
+    if (!msg)
+        return FALSE;
+    MSG copy = *msg;
+    return OnChildNotify(copy.message, copy.wParam, copy.lParam, result);
+}
+
+BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result)
+{
+    CWnd* wnd = FromHandlePermanent(child);
+    return wnd ? wnd->SendChildNotifyLastMsg(result) : FALSE;
+}
+
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* control, UINT)
+{
+    LRESULT result = 0;
+    if (control && ReflectLastMsg(control->m_hWnd, &result))
+        return reinterpret_cast<HBRUSH>(result);
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
+{
+    if (item && item->CtlType != ODT_MENU && ReflectLastMsg(item->hwndItem))
+        return;
+    Default();
+}
+
+void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
+{
+    if (item && item->CtlType != ODT_MENU) {
+        // The record names no window: the control with that id, or the one being created now
+        // (a list measures its items while it is made, before its parent can know it).
+        HWND child = nullptr;
+        const auto& creating = Maps().inCreate;
+        for (auto it = creating.rbegin(); it != creating.rend() && !child; ++it)
+            if ((*it)->m_hWnd && ::GetParent((*it)->m_hWnd) == m_hWnd && ::GetDlgCtrlID((*it)->m_hWnd) == id)
+                child = (*it)->m_hWnd;
+        if (!child)
+            child = ::GetDlgItem(m_hWnd, id);
+        if (child && ReflectLastMsg(child))
+            return;
+    }
+    Default();
+}
+
+void CWnd::OnDeleteItem(int, DELETEITEMSTRUCT* item)
+{
+    if (item && item->CtlType != ODT_MENU && ReflectLastMsg(item->hwndItem))
+        return;
+    Default();
+}
+
+int CWnd::OnCompareItem(int, COMPAREITEMSTRUCT* item)
+{
+    LRESULT result = 0;
+    if (item && ReflectLastMsg(item->hwndItem, &result))
+        return static_cast<int>(result);
+    return static_cast<int>(Default());
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
@@ -611,6 +731,7 @@ void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 
 // ---- CMenu --------------------------------------------------------------------------------
 

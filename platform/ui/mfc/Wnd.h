@@ -185,6 +185,17 @@ public:
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
                                   BOOL permanentOnly = FALSE);
 
+    // ---- Reflection: a parent hands the messages a control sends about itself (its colours,
+    // its owner-drawn items) back to the control's own object first.
+    // The control's side: TRUE when it took the message (ReflectChildNotify: through its map's
+    // reflected entries, WM_REFLECT_BASE + the message).
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The parent's side: offers the message being handled now to this control object.
+    BOOL SendChildNotifyLastMsg(LRESULT* result = nullptr);
+    // The same for the object of a window, when it has one of its own.
+    static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
+
     // ---- Data exchange with dialog controls (CDataExchange).
     virtual void DoDataExchange(CDataExchange* dx);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -296,6 +307,18 @@ public:
     CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
     static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
 
+    // ---- The caret.
+    void CreateSolidCaret(int width, int height) { ::CreateCaret(m_hWnd, nullptr, width, height); }
+    void ShowCaret() { ::ShowCaret(m_hWnd); }
+    void HideCaret() { ::HideCaret(m_hWnd); }
+    static CPoint GetCaretPos()
+    {
+        CPoint p;
+        ::GetCaretPos(&p);
+        return p;
+    }
+    static void SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+
     // ---- Menus, timers, drops, message boxes.
     CMenu* GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
     BOOL SetMenu(CMenu* menu) { return ::SetMenu(m_hWnd, menu ? menu->m_hMenu : nullptr); }
@@ -339,6 +362,13 @@ public:
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
     afx_msg void OnContextMenu(CWnd* window, CPoint point);
+    afx_msg UINT OnGetDlgCode();
+    // These offer the message to the control it is about (reflection) before the default.
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlType);
+    afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
+    afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    afx_msg void OnDeleteItem(int id, DELETEITEMSTRUCT* item);
+    afx_msg int OnCompareItem(int id, COMPAREITEMSTRUCT* item);
 
     // The window procedure of every window with a CWnd.
     static LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
