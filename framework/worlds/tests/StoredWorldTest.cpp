@@ -3,6 +3,8 @@
 // world; links resolved in their holder's star file; failed and repeated child loading.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "ZFormFixture.h"
@@ -296,4 +298,24 @@ TEST_F(StoredWorld, RealisingARunningFormAgainStopsTheOldChildrenFirst)
     EXPECT_FALSE(world->GetChild(0)->IsRunning());  // the new children are not started
     EXPECT_TRUE(world->IsRunning());
     master.StopWorld();
+}
+
+// With TKX_WRITE_FUZZ_SEEDS set to a folder, writes the form_records seeds made by the
+// fixture writer there: a world's stream (selector 3) and a linked child's (selector 4).
+TEST_F(StoredWorld, FuzzSeedsComeFromTheFixtureWriter)
+{
+    WriteMainWorld(writer, "ZArrangeWorld");
+    const char* folder = std::getenv("TKX_WRITE_FUZZ_SEEDS");
+    auto save = [&](const char* name, BYTE selector, const tkx::test::FixtureBytes& bytes) {
+        ASSERT_FALSE(bytes.empty());
+        if (!folder)
+            return;
+        std::FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputc(selector, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    save("seed_world", 3, writer.ReadStream("Worlds", "Main"));
+    save("seed_child", 4, writer.ReadStream("Forms", "Panel"));
 }
