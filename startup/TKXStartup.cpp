@@ -6,7 +6,15 @@
 #include "foundation/log/TKXLog.h"
 #include "framework/automata/ZAutomaton.h"
 #include "framework/automata/ZCollaborator.h"
+#include "framework/forms/ZCustomizeForm.h"
+#include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIForm.h"
+#include "framework/forms/ZObjectLink.h"
+#include "framework/items/ZCmdItem.h"
+#include "framework/items/ZSymbolItem.h"
+#include "framework/worlds/ZArrangeWorld.h"
+#include "framework/worlds/ZIHostForm.h"
+#include "framework/worlds/ZIWorld.h"
 #include "imaging/blit/ZBlitFX.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
@@ -34,9 +42,11 @@ namespace {
 // ZCustomizeForm, ZIHostForm, ZObjectLink, ZFormLink, ZPalette, ZPicBMP, ZPicJPEG,
 // ZWndCtrlForm, ZWndListForm, ZWndForm, ZCustomizeWndForm, ZIFloatingForm, ZIMenuForm,
 // ZITextForm, ZAnimatedD3DMeshButton, ZBhvMeshLights, ZBhvD3DFrameAnim, ZD3DFrameAnimKey,
-// ZBhvMeshRotate, ZITabPageForm, ZWorldDialog.
+// ZBhvMeshRotate, ZITabPageForm, ZWorldDialog; after them the stored classes that list leaves
+// out (ZIWorld, ZSymbolItem and the customizations of the form kinds).
 const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZIForm),
+    RUNTIME_CLASS(ZArrangeWorld),
     RUNTIME_CLASS(ZAutomaton),
     RUNTIME_CLASS(ZBlitFX),
     RUNTIME_CLASS(ZCel),
@@ -44,11 +54,26 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZCelJPEG),
     RUNTIME_CLASS(ZCelPic),
     RUNTIME_CLASS(ZCelSpec),
+    RUNTIME_CLASS(ZCmdItem),
     RUNTIME_CLASS(ZCollaborator),
     RUNTIME_CLASS(ZDIB),
+    RUNTIME_CLASS(ZCustomizeForm),
+    RUNTIME_CLASS(ZIHostForm),
+    RUNTIME_CLASS(ZObjectLink),
+    RUNTIME_CLASS(ZFormLink),
     RUNTIME_CLASS(ZPalette),
     RUNTIME_CLASS(ZPicBMP),
     RUNTIME_CLASS(ZPicJPEG),
+    RUNTIME_CLASS(ZCustomizeWndForm),
+    RUNTIME_CLASS(ZIWorld),
+    RUNTIME_CLASS(ZSymbolItem),
+    RUNTIME_CLASS(ZCustomizeFrameForm),
+    RUNTIME_CLASS(ZCustomizeTextForm),
+    RUNTIME_CLASS(ZCustomizeWndCtrlForm),
+    RUNTIME_CLASS(ZCustomizeActorButton),
+    RUNTIME_CLASS(ZCustomizeAnimatedActorButton),
+    RUNTIME_CLASS(ZCustomizeD3DDevice),
+    RUNTIME_CLASS(ZCustomizeD3DMesh),
     nullptr,  // end of the table
 };
 
@@ -87,7 +112,7 @@ void TKX_LibTerm()
     // Each release deletes its singleton when it exists and clears it, in this order.
     ZTableAlpha16::ReleaseInstance();  // the alpha-blend table
     ZCelFactory::ReleaseInstance();  // the cel factory and its cache
-    // the form loader (ZFormLoader) goes here
+    ZFormLoader::Release();  // the form loader
     // Direct3D retained mode (ZD3D) goes here
     ZDDraw::ReleaseInstance();  // the DirectDraw object
     ZLoadDDraw::ReleaseInstance();  // the DirectDraw loader, which frees its module

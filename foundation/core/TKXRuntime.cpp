@@ -9,7 +9,7 @@ CRuntimeClass* TKX_LookupRuntimeClass(const CString& className)
     CRuntimeClass* found = nullptr;
     AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
     for (CRuntimeClass* c = AfxGetFirstRuntimeClass(); c; c = c->m_pNextClass) {
-        if (c->IsSerial() && c->m_lpszClassName && lstrcmpA(c->m_lpszClassName, className) == 0) {
+        if ((c->IsSerial() || c->m_pfnCreateObject) && c->m_lpszClassName && lstrcmpA(c->m_lpszClassName, className) == 0) {
             found = c;
             break;
         }

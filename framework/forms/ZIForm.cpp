@@ -3,11 +3,15 @@
 #include "framework/forms/ZIForm.h"
 
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "foundation/core/TKXRuntime.h"
 #include "foundation/gdi/TKXDrawText.h"
+#include "framework/forms/ZCustomizeForm.h"
+#include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIMaster.h"
+#include "framework/forms/ZObjectLink.h"
 #include "imaging/surfaces/ZSurface.h"
 #include "platform/afx/Archive.h"
 #include "platform/gdi/CDC.h"
@@ -68,9 +72,11 @@ void ZIForm::CopyFrom(ZIForm* other)
     m_rcBounds = other->m_rcBounds;
     m_ptOrigin = other->m_ptOrigin;
     m_size = other->m_size;
-    // This form's own children and links go; the other's links are not shared objects, and a
-    // form without link copies keeps none.
+    // This form's own children and links go; copies of the other's links come in their place,
+    // each sharing its customization with the original.
     ReleaseChildrenAndLinks();
+    for (int i = 0; i < other->m_links.GetSize(); ++i)
+        m_links.Add(new ZFormLink(*other->GetLink(i)));
     m_strClassOverride = other->m_strClassOverride;
     m_blob = other->m_blob;
 }
@@ -89,6 +95,24 @@ void ZIForm::ReleaseChildren()
         }
     }
     m_children.RemoveAll();
+}
+
+void ZIForm::StopChildren()
+{
+    for (int i = 0; i < m_children.GetSize(); ++i)
+        GetChild(i)->PreStop();
+    for (int i = 0; i < m_children.GetSize(); ++i)
+        GetChild(i)->Stop();
+    for (int i = 0; i < m_children.GetSize(); ++i)
+        GetChild(i)->PostStop();
+}
+
+ZFormLink* ZIForm::GetLink(int index) const { return static_cast<ZFormLink*>(m_links.GetAt(index)); }
+
+void ZIForm::AddLink(ZFormLink* link)
+{
+    if (link)
+        m_links.Add(link);
 }
 
 void ZIForm::ReleaseChildrenAndLinks()
@@ -214,6 +238,56 @@ void ZIForm::DestroyChild(ZIForm* form)
     RemoveChild(form);
 }
 
+ZIForm* ZIForm::AddChildFromSpec(const ZStarSpec& spec)
+{
+    ZIForm* child = nullptr;
+    bool inserted = false;
+    try {
+        child = ZFormLoader::Instance()->LoadForm(spec, GetSource());
+        if (!child)
+            return nullptr;
+        child->Realize(m_pMaster);
+        InsertChild(child, -1);
+        inserted = true;
+        child->SetParentTree(this);
+        if (IsRunning()) {
+            child->PreStart();
+            child->Start();
+            child->PostStart();
+        }
+        return child;
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!child)
+        return nullptr;
+    if (inserted) {
+        // Out of the tree before it goes; a child that got as far as starting is stopped
+        // first, so that nothing it started or registered outlives it.
+        m_children.Remove(child);
+        if (child->IsRunning()) {
+            try {
+                child->PreStop();
+                child->Stop();
+                child->PostStop();
+            } catch (CException* e) {
+                e->Delete();
+            }
+        }
+        if (TKX_ReleaseCmdTarget(child))
+            return nullptr;
+    }
+    delete child;
+    return nullptr;
+}
+
+void ZIForm::Realize(ZIMaster* master)
+{
+    SetMaster(master);
+    LoadAllChildren();
+    SetMaster(master);
+}
+
 void ZIForm::BringToFront()
 {
     if (m_pParent)
@@ -304,6 +378,74 @@ void ZIForm::ParentVisibilityChanged(BOOL shown)
         OnShown();
     else
         OnHidden();
+}
+
+// ---- links, children from links and customization ----
+
+void ZIForm::LoadAllChildren()
+{
+    LoadChildren();
+    LoadGrandChildren();
+}
+
+void ZIForm::LoadChildren()
+{
+    // Live children are stopped before they go: they may hold windows, cels and registrations.
+    if (IsRunning())
+        StopChildren();
+    ReleaseChildren();
+    for (int i = 0; i < m_links.GetSize(); ++i) {
+        ZIForm* child = GetLink(i)->ResolveForm(GetSource(), &m_spec);
+        if (!child)
+            continue;
+        child->SetMaster(m_pMaster);
+        InsertChild(child, -1);
+    }
+}
+
+void ZIForm::LoadGrandChildren()
+{
+    for (int i = 0; i < m_children.GetSize(); ++i) {
+        GetChild(i)->LoadChildren();
+        GetChild(i)->LoadGrandChildren();
+    }
+}
+
+void ZIForm::PrepareSave() { UpdateFormLinks(); }
+
+void ZIForm::UpdateFormLinks()
+{
+    m_links.DeleteAll();
+    for (int i = 0; i < m_children.GetSize(); ++i)
+        m_links.Add(new ZFormLink(GetChild(i)));
+}
+
+ZCustomizeForm* ZIForm::CreateCustomization() { return new (std::nothrow) ZCustomizeForm; }
+
+void ZIForm::SaveCustomization(ZCustomizeForm* c)
+{
+    if (!c)
+        return;
+    c->m_bEnabled = m_bEnabled;
+    c->m_bInputEnabled = m_bInputEnabled;
+    c->m_bVisible = m_bVisible;
+    c->m_ptOrigin = m_ptOrigin;
+    c->m_nID = m_nID;
+    c->m_rcBounds = m_rcBounds;
+    c->m_nGroup = m_nGroup;
+}
+
+void ZIForm::ApplyCustomization(ZCustomizeForm* c)
+{
+    if (!c)
+        return;
+    m_bEnabled = c->m_bEnabled;
+    m_bInputEnabled = c->m_bInputEnabled;
+    m_bVisible = c->m_bVisible;
+    m_ptOrigin = c->m_ptOrigin;
+    m_nID = c->m_nID;
+    m_rcBounds = c->m_rcBounds;
+    m_nGroup = c->m_nGroup;
 }
 
 void ZIForm::OnShown() { Invalidate(nullptr); }
@@ -683,12 +825,13 @@ void ZIForm::Serialize(CArchive& ar)
     const DWORD count = ar.ReadCount();
     if (count == 0)
         return;
-    // Every link takes at least a two-byte object reference; only form links are accepted.
+    // Every link takes at least a two-byte object reference; only form links are accepted,
+    // each owned by this form alone.
     if (count > ar.GetBytesLeft() / 2)
         AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
-    const CRuntimeClass* linkClass = CRuntimeClass::FromName("ZFormLink");
-    if (!linkClass)
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
-    for (DWORD i = 0; i < count; ++i)
-        m_links.Add(ar.ReadObject(linkClass));
+    for (DWORD i = 0; i < count; ++i) {
+        // A null link stands for nothing and is dropped.
+        if (ZObjectLink* link = ZObjectLink::ReadOwned(ar, RUNTIME_CLASS(ZFormLink)))
+            m_links.Add(link);
+    }
 }

@@ -11,6 +11,8 @@
 #include "framework/automata/ZAutomaton.h"
 #include "framework/forms/ZRectRegion.h"
 
+class ZCustomizeForm;
+class ZFormLink;
 class ZIMaster;
 class ZStarFileManager;
 class ZSurface;
@@ -36,7 +38,8 @@ public:
     ~ZIForm() override;
 
     // Copies the stored part of `other` (spec, enabled, mouse over, input, takes size, id,
-    // visible, bounds, origin, size, override name, blob); children are released. TRUE.
+    // visible, bounds, origin, size, override name, blob); children are released and the
+    // links replaced by copies of the other's (sharing their customizations). TRUE.
     virtual BOOL Assign(ZIForm* other);
     // The master of this form and its whole subtree.
     virtual void SetMaster(ZIMaster* master);
@@ -68,10 +71,17 @@ public:
     virtual ZIForm* FindChildByName(const CString& name);
     // The first direct child with that id; none for 0.
     virtual ZIForm* FindChildByID(LONG id);
+    // Loads the form named by the spec through the form loader, realises it with this form's
+    // master, appends it as a child with this form as parent and, when this form is running,
+    // starts it. The new child, or none: a failure on the way leaves no child behind.
+    virtual ZIForm* AddChildFromSpec(const ZStarSpec& spec);
     // Invalidates the child's total bounds, hides and stops it and removes it from the
     // children. It does not delete the child (unless its auto-delete flag is set and this was
     // its last reference): the caller still owns it.
     virtual void DestroyChild(ZIForm* form);
+    // The master of the tree, the children made from the links all the way down, and the
+    // master again for the new descendants.
+    virtual void Realize(ZIMaster* master);
     // The phases, each over this form and then its subtree in child order.
     virtual void PreStop();
     virtual void Stop();
@@ -160,9 +170,27 @@ public:
     virtual BOOL Hide();
     virtual void ToggleVisible();
     virtual void ParentVisibilityChanged(BOOL shown);
+    // LoadChildren, then LoadGrandChildren.
+    virtual void LoadAllChildren();
+    // The children made anew from the links, in order (a link that gives none is skipped). A
+    // running form first runs the three stop phases over the old children; the new ones are
+    // not started. The children's parents are not set here.
+    virtual void LoadChildren();
+    // Every child's LoadChildren and LoadGrandChildren: the whole tree below is built.
+    virtual void LoadGrandChildren();
+    // UpdateFormLinks: to be called before the form is written.
+    virtual void PrepareSave();
+    // A new customization of this form's kind, none when it cannot be made.
+    virtual ZCustomizeForm* CreateCustomization();
+    // The common properties (enabled, input, visible, origin, id, bounds, group) to and from
+    // the customization; nothing is invalidated or reloaded.
+    virtual void SaveCustomization(ZCustomizeForm* customization);
+    virtual void ApplyCustomization(ZCustomizeForm* customization);
     // Both invalidate the whole bounds.
     virtual void OnShown();
     virtual void OnHidden();
+    // The links rebuilt from the children: one new form link per child, in child order.
+    virtual void UpdateFormLinks();
     // Running := (flag == 0).
     virtual void Suspend(LONG flag);
 
@@ -204,6 +232,11 @@ public:
     int GetChildCount() const { return m_children.GetSize(); }
     ZIForm* GetChild(int index) const { return static_cast<ZIForm*>(m_children.GetAt(index)); }
     int GetLinkCount() const { return m_links.GetSize(); }
+    ZFormLink* GetLink(int index) const;
+    // Appends a link, which the form then owns.
+    void AddLink(ZFormLink* link);
+    // A copy of the class-override name.
+    CString GetClassOverride() const { return m_strClassOverride; }
     ZRectRegion& GetDirtyRegion() { return m_dirty; }
 
     ZStarSpec m_spec;               // the stored object this form came from; its name is the form's
@@ -221,6 +254,8 @@ protected:
     void CopyFrom(ZIForm* other);
     void ReleaseChildren();
     void ReleaseChildrenAndLinks();
+    // The three stop phases over the children, each over all of them in turn.
+    void StopChildren();
     // The offset of forms that draw themselves: the base offset, then the bounds and origin
     // move, the old and new bounds invalidated while visible in the tree.
     void DrawingFormOffset(LONG dx, LONG dy);

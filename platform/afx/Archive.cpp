@@ -509,7 +509,7 @@ CRuntimeClass* CArchive::LoadClassRecord(UINT* schema)
     if (std::strlen(name) != nameLength)  // a zero inside the name names no class
         Fail(CArchiveException::badClass);
     CRuntimeClass* found = CRuntimeClass::FromName(name);
-    if (!found)
+    if (!found || !found->IsSerial())  // a class without a serial schema is never read
         Fail(CArchiveException::badClass);
     if ((found->m_wSchema & ~VERSIONABLE_SCHEMA) != storedSchema && !(found->m_wSchema & VERSIONABLE_SCHEMA))
         Fail(CArchiveException::badSchema);

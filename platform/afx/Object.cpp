@@ -33,7 +33,8 @@ CRuntimeClass* AfxGetFirstRuntimeClass() { return ClassListHead(); }
 
 void AfxClassInit(CRuntimeClass* newClass)
 {
-    if (!newClass || !newClass->IsSerial())
+    // Serial classes, and classes that can only be created by name (no serial schema).
+    if (!newClass || (!newClass->IsSerial() && !newClass->m_pfnCreateObject))
         return;
     AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
     CRuntimeClass** link = &ClassListHead();

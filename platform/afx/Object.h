@@ -42,7 +42,8 @@ struct CRuntimeClass {
     CObject* CreateObject();
     BOOL IsDerivedFrom(const CRuntimeClass* baseClass) const;
     BOOL IsSerial() const { return m_wSchema != TKX_NO_SCHEMA; }
-    // The serial class of that name (case-sensitive), or null.
+    // The listed class of that name (case-sensitive), or null: serial classes, and those that
+    // are listed only to be created by name.
     static CRuntimeClass* FromName(LPCSTR className);
 };
 

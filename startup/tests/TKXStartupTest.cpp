@@ -7,6 +7,7 @@
 #include "foundation/core/TKXRuntime.h"
 #include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
+#include "framework/forms/ZFormLoader.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
 #include "startup/TKXStartup.h"
@@ -33,6 +34,19 @@ TEST(LibStartup, ForceLinkedClassesAreCreatableByName)
         EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, name);
         delete object;
     }
+    // The stored classes of forms, links, worlds, items and customizations; the arrange world
+    // is made only by name (an override), never read from a stream.
+    for (const char* name : {"ZArrangeWorld", "ZCmdItem", "ZCustomizeForm", "ZIHostForm", "ZObjectLink", "ZFormLink",
+                             "ZCustomizeWndForm", "ZIWorld", "ZSymbolItem", "ZCustomizeFrameForm", "ZCustomizeTextForm",
+                             "ZCustomizeWndCtrlForm", "ZCustomizeActorButton", "ZCustomizeAnimatedActorButton",
+                             "ZCustomizeD3DDevice", "ZCustomizeD3DMesh"}) {
+        CRuntimeClass* c = TKX_LookupRuntimeClass(name);
+        ASSERT_NE(c, nullptr) << name;
+        CObject* object = c->CreateObject();
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, name);
+        delete object;
+    }
     // No shutdown here: after it the built-in log categories never come back in this process,
     // and the next test checks them.
 }
@@ -50,6 +64,7 @@ TEST(LibStartup, InitRegistersTheLogAndTermFreesEverythingOnce)
     EXPECT_NE(TKX_FindLogCategory(TKX_LOG_TKX), nullptr);
     ASSERT_NE(ZTableAlpha16::GetInstance(), nullptr);
     ASSERT_NE(ZBlitTable::GetInstance(), nullptr);
+    ASSERT_NE(ZFormLoader::Instance(), nullptr);  // freed by the shutdown (a leak checker sees it)
     // A loaded DirectDraw loader: shutdown frees it and the module it holds.
     tkx::modules::RegisterModule("DDRAW.DLL", {{"DirectDrawCreate", tkx::modules::Export(&NoDirectDraw)},
                                                {"DirectDrawEnumerateA", tkx::modules::Export(&NoDevices)}});

@@ -3,13 +3,17 @@
 
 #include <algorithm>
 
+#include "foundation/core/TKXRuntime.h"
 #include "foundation/storage/TKXStorage.h"
 #include "foundation/storage/ZStarFile.h"
 #include "foundation/storage/ZStarFileManager.h"
+#include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZTracker.h"
+#include "framework/worlds/ZIWorld.h"
 #include "imaging/surfaces/ZSurfaceDIB.h"
 #include "platform/base/Hooks.h"
 #include "platform/base/WinBase.h"
+#include "platform/afx/Archive.h"
 #include "platform/gdi/CDC.h"
 
 namespace tkx::test {
@@ -73,6 +77,8 @@ ZTestMaster::ZTestMaster(SIZE drawSize, DWORD clockStart)
 
 ZTestMaster::~ZTestMaster()
 {
+    m_pWorld = nullptr;
+    m_pLoadedWorld.reset();
     delete m_pSource;
     tkx::hooks::ResetClock();
 }
@@ -226,6 +232,51 @@ COLORREF ZTestMaster::pixel(int x, int y)
     return ::GetPixel(guard.GetDC(), x, y);
 }
 
+ZIWorld* ZTestMaster::LoadWorld(const char* name)
+{
+    if (m_pWorld == m_pLoadedWorld.get())
+        m_pWorld = nullptr;
+    m_pCaptured = nullptr;
+    m_pLoadedWorld.reset();
+    ZIWorld* world = ZFormLoader::Instance()->LoadWorld(name, m_pSource);
+    if (!world)
+        return nullptr;
+    m_pLoadedWorld.reset(world);
+    world->Realize(this);
+    world->SetParentTree(nullptr);
+    SetWorld(world);
+    return world;
+}
+
+void ZTestMaster::StartWorld()
+{
+    if (!m_pWorld)
+        return;
+    m_pWorld->PreStart();
+    m_pWorld->Start();
+    m_pWorld->PostStart();
+}
+
+void ZTestMaster::StopWorld()
+{
+    if (!m_pWorld)
+        return;
+    m_pWorld->PreStop();
+    m_pWorld->Stop();
+    m_pWorld->PostStop();
+}
+
+ZStarFile* ZTestMaster::AddStarFile(const char* fileName)
+{
+    IStorage* root = TKX_CreateStorageFile(CString((m_dir / fileName).c_str()), 0);
+    if (!root)
+        return nullptr;
+    auto* file = new ZStarFile(root);
+    root->Release();
+    m_pSource->Add(file);
+    return file;
+}
+
 // ---- the drawing test form ----
 
 ZTestForm::ZTestForm(const char* name, RECT bounds, COLORREF colour, std::vector<std::string>* events)
@@ -332,6 +383,87 @@ void ZTestForm::Tick()
 {
     ++m_nTicks;
     ZIForm::Tick();
+}
+
+// ---- the stored test form ----
+
+IMPLEMENT_SERIAL(ZStoredTestForm, ZIForm, VERSIONABLE_SCHEMA | 0)
+
+ZStoredTestForm::ZStoredTestForm(const char* name, RECT bounds, COLORREF colour) : m_colour(colour)
+{
+    ++s_nLive;
+    m_spec.m_nKind = ZStarSpec::kindStream;
+    m_spec.m_strStorage = "Forms";
+    m_spec.m_strName = name;
+    m_rcBounds = bounds;
+    m_ptOrigin = {bounds.left, bounds.top};
+    m_size = {bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+std::vector<std::string>& ZStoredTestForm::Events()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void ZStoredTestForm::Log(const char* what)
+{
+    Events().push_back(std::string(static_cast<LPCSTR>(GetName())) + " " + what);
+}
+
+ZIForm* ZStoredTestForm::HitTest(const POINT* point) { return ::PtInRect(&m_rcBounds, *point) ? this : nullptr; }
+
+void ZStoredTestForm::DrawSelf(ZSurface* surface, const RECT* clip)
+{
+    RECT r = m_rcBounds;
+    if (clip)
+        ::IntersectRect(&r, clip, &m_rcBounds);
+    FillSurfaceRect(surface, r, m_colour);
+}
+
+void ZStoredTestForm::PreStart()
+{
+    Log("prestart");
+    ZIForm::PreStart();
+}
+
+void ZStoredTestForm::Start()
+{
+    Log("start");
+    ZIForm::Start();
+    if (m_bFailInStart)
+        AfxThrowUserException();
+}
+
+void ZStoredTestForm::PreStop()
+{
+    Log("prestop");
+    ZIForm::PreStop();
+}
+
+void ZStoredTestForm::Stop()
+{
+    Log("stop");
+    ZIForm::Stop();
+}
+
+void ZStoredTestForm::PostStop()
+{
+    Log("poststop");
+    ZIForm::PostStop();
+}
+
+void ZStoredTestForm::Serialize(CArchive& ar)
+{
+    ZIForm::Serialize(ar);
+    TKX_ArchiveVersion(ar, TKX_CURRENT_VERSION);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_colour) << m_bFailInStart;
+    } else {
+        DWORD colour = 0;
+        ar >> colour >> m_bFailInStart;
+        m_colour = colour;
+    }
 }
 
 }  // namespace tkx::test

@@ -13,6 +13,7 @@
 #include "framework/forms/ZIMaster.h"
 #include "framework/forms/ZRectRegion.h"
 
+class ZIWorld;
 class ZStarFile;
 class ZSurfaceDIB;
 
@@ -78,6 +79,15 @@ public:
     void drawAll();
     // A pixel of the draw surface.
     COLORREF pixel(int x, int y);
+    // Loads the world of that name as a host does (the loader's LoadWorld, Realize with this
+    // master, SetParentTree(none), SetWorld); the master owns it until the next load or its
+    // end. None (and no world) when it does not load; exceptions pass after the world is gone.
+    ZIWorld* LoadWorld(const char* name);
+    // The three start phases (or stop phases) over the world.
+    void StartWorld();
+    void StopWorld();
+    // Another star file in the fixture folder, registered with the source.
+    ZStarFile* AddStarFile(const char* fileName);
     void QueueGesture(Gesture gesture) { m_gestures.push_back(std::move(gesture)); }
 
     // What the forms asked.
@@ -108,6 +118,7 @@ private:
     std::unique_ptr<ZSurfaceDIB> m_pDraw;
     std::unique_ptr<ZSurfaceDIB> m_pScreen;
     ZIForm* m_pWorld = nullptr;
+    std::unique_ptr<ZIForm> m_pLoadedWorld;
     ZIForm* m_pCaptured = nullptr;
     std::vector<Gesture> m_gestures;
 };
@@ -146,6 +157,37 @@ public:
 
 private:
     void Log(const std::string& what);
+};
+
+// A stored form for fixtures: it draws its bounds filled with its colour, is hit by its
+// bounds, moves as drawing forms move, can be told to fail in Start, and logs its phases into
+// the process-wide event list `Events()`. Record: the form's, then a version word, the colour
+// and the fail-in-Start word.
+class ZStoredTestForm : public ZIForm {
+    DECLARE_SERIAL(ZStoredTestForm)
+public:
+    ZStoredTestForm() { ++s_nLive; }
+    ZStoredTestForm(const char* name, RECT bounds, COLORREF colour);
+    ~ZStoredTestForm() override { --s_nLive; }
+
+    ZIForm* HitTest(const POINT* point) override;
+    void Offset(LONG dx, LONG dy) override { DrawingFormOffset(dx, dy); }
+    void DrawSelf(ZSurface* surface, const RECT* clip) override;
+    void PreStart() override;
+    void Start() override;
+    void PreStop() override;
+    void Stop() override;
+    void PostStop() override;
+    void Serialize(CArchive& ar) override;
+
+    static std::vector<std::string>& Events();
+    static inline int s_nLive = 0;  // objects alive now
+
+    COLORREF m_colour = 0;
+    LONG m_bFailInStart = 0;
+
+private:
+    void Log(const char* what);
 };
 
 // Fills a rectangle of a surface through its device context.
