@@ -93,6 +93,9 @@ HRESULT ZD3D::enumDeviceFunc(GUID* guid, LPSTR, LPSTR name, D3DDEVICEDESC* hardw
                              LPVOID context)
 {
     int* current = static_cast<int*>(context);
+    // The list is full: an enumerator that goes on after being told to stop records nothing.
+    if (g_drivers.count >= kMostDrivers)
+        return D3DENUMRET_CANCEL;
     const char* shown = name ? name : "";
     const D3DDEVICEDESC* desc = hardware && hardware->dcmColorModel ? hardware : software;
     if (!desc || !(desc->dwDeviceRenderBitDepth & BPPToDDBD(g_drivers.displayBits))) {

@@ -329,6 +329,8 @@ public:
     }
     HRESULT QueryInterface(REFIID riid, void** out) override
     {
+        if (!out)
+            return E_POINTER;
         if (IsEqualGUID(riid, IID_IDirect3D)) {
             AddRef();
             *out = static_cast<IDirect3D*>(this);

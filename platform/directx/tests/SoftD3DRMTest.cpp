@@ -391,6 +391,27 @@ TEST_F(Fixture, ViewportsClipToTheirRectangleAndClearBlack)
     EXPECT_EQ(Pixel(surface, 7, 16), 0x1234u);
 }
 
+TEST_F(Fixture, AClipperDeviceHasAPictureOfItsOwnForTheWindow)
+{
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+    Keep(clipper);
+    EXPECT_EQ(rm->CreateDeviceFromClipper(clipper, nullptr, 32, 24, &device), D3DRMERR_BADOBJECT);  // no window
+    clipper->SetHWnd(0, reinterpret_cast<HWND>(static_cast<intptr_t>(0x4545)));
+    EXPECT_EQ(rm->CreateDeviceFromClipper(clipper, nullptr, 0, 24, &device), D3DRMERR_BADVALUE);
+    ASSERT_EQ(rm->CreateDeviceFromClipper(clipper, nullptr, 32, 24, &device), D3DRM_OK);
+    Keep(device);
+    EXPECT_EQ(device->GetWidth(), 32u);
+    EXPECT_TRUE(device->HasZBuffer());
+    scene = NewFrame(nullptr);
+    camera = NewFrame(scene);
+    ASSERT_EQ(rm->CreateViewport(device, camera, 0, 0, 32, 24, &viewport), D3DRM_OK);
+    Keep(viewport);
+    EXPECT_EQ(viewport->Clear(), D3DRM_OK);
+    EXPECT_EQ(viewport->Render(scene), D3DRM_OK);
+    EXPECT_EQ(device->Update(), DDERR_GENERIC);  // a window without a DC here
+}
+
 // ---- frames
 
 TEST_F(Fixture, FramesComposeTheirTransformsRelativeToAnyReference)
