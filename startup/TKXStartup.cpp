@@ -6,6 +6,7 @@
 #include "foundation/log/TKXLog.h"
 #include "framework/automata/ZAutomaton.h"
 #include "framework/automata/ZCollaborator.h"
+#include "framework/d3d/ZD3D.h"
 #include "framework/forms/ZCustomizeForm.h"
 #include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIForm.h"
@@ -113,7 +114,7 @@ void TKX_LibTerm()
     ZTableAlpha16::ReleaseInstance();  // the alpha-blend table
     ZCelFactory::ReleaseInstance();  // the cel factory and its cache
     ZFormLoader::Release();  // the form loader
-    // Direct3D retained mode (ZD3D) goes here
+    ZD3D::Release();  // Direct3D retained mode, which unloads D3DRM.DLL
     ZDDraw::ReleaseInstance();  // the DirectDraw object
     ZLoadDDraw::ReleaseInstance();  // the DirectDraw loader, which frees its module
     ZBlitTable::ReleaseInstance();  // the blit routine table

@@ -1,6 +1,6 @@
 // The software DirectDraw object (cooperative levels, display modes, surface creation from
-// either description version, clippers), the module entry points, the DirectInput probe, the
-// module installation and the test switches.
+// either description version, clippers, its Direct3D interface), the module entry points, the
+// DirectInput probe, the module installation and the test switches.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "platform/base/Modules.h"
 #include "platform/directx/DInput.h"
+#include "platform/directx/SoftD3DRM.h"
 #include "platform/directx/SoftSurface.h"
 
 const IID IID_IDirectDraw = TKX_MakeGuid(0x6C14DB80, 0xA733, 0x11CE, 0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60);
@@ -112,6 +113,8 @@ HRESULT Object::QueryInterface(REFIID riid, void** out)
         *out = static_cast<IDirectDraw4*>(&v4);
         return S_OK;
     }
+    if (IsEqualGUID(riid, IID_IDirect3D))
+        return MakeDirect3D(static_cast<IDirectDraw2*>(this), out);
     return E_NOINTERFACE;
 }
 
@@ -408,6 +411,7 @@ bool Install()
                                                {"DirectDrawEnumerateA", Export(&SoftDirectDrawEnumerateA)},
                                                {"DirectDrawEnumerateExA", Export(&SoftDirectDrawEnumerateExA)}});
     tkx::modules::RegisterModule("DINPUT.DLL", {{"DirectInputCreateA", Export(&SoftDirectInputCreateA)}});
+    detail::RegisterRetainedMode();
     detail::g_installed = true;
     return true;
 }
@@ -416,6 +420,7 @@ void Uninstall()
 {
     tkx::modules::UnregisterModule("DDRAW.DLL");
     tkx::modules::UnregisterModule("DINPUT.DLL");
+    detail::UnregisterRetainedMode();
     detail::g_installed = false;
 }
 
