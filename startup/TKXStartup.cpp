@@ -7,6 +7,8 @@
 #include "framework/automata/ZAutomaton.h"
 #include "framework/automata/ZCollaborator.h"
 #include "framework/d3d/ZD3D.h"
+#include "framework/d3d/ZD3DDevice.h"
+#include "framework/d3d/ZD3DMesh.h"
 #include "framework/forms/ZCustomizeForm.h"
 #include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIForm.h"
@@ -57,6 +59,8 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZCelSpec),
     RUNTIME_CLASS(ZCmdItem),
     RUNTIME_CLASS(ZCollaborator),
+    RUNTIME_CLASS(ZD3DDevice),
+    RUNTIME_CLASS(ZD3DMesh),
     RUNTIME_CLASS(ZDIB),
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),

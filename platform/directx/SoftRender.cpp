@@ -81,6 +81,12 @@ inline DWORD Get(const BYTE* p, int bytes)
 template <int B, int Z>
 void Fill(const Target& t, const RECT& clip, Tri tri)
 {
+    // Vertices on a 1/256-pixel grid keep every edge value below exact, so a pixel centre on
+    // an edge two triangles share is judged the same way by both and belongs to just one.
+    for (int k = 0; k < 3; ++k) {
+        tri.x[k] = std::round(tri.x[k] * 256.0) / 256.0;
+        tri.y[k] = std::round(tri.y[k] * 256.0) / 256.0;
+    }
     double area = (tri.x[1] - tri.x[0]) * (tri.y[2] - tri.y[0]) - (tri.y[1] - tri.y[0]) * (tri.x[2] - tri.x[0]);
     if (!(std::fabs(area) > 1e-12))
         return;

@@ -7,14 +7,21 @@
 #include "foundation/storage/TKXStorage.h"
 #include "foundation/storage/ZStarFile.h"
 #include "foundation/storage/ZStarFileManager.h"
+#include "framework/d3d/ZD3D.h"
 #include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZTracker.h"
 #include "framework/worlds/ZIWorld.h"
+#include "imaging/directx/ZDDraw.h"
+#include "imaging/surfaces/ZSurfaceDD.h"
 #include "imaging/surfaces/ZSurfaceDIB.h"
 #include "platform/base/Hooks.h"
 #include "platform/base/WinBase.h"
 #include "platform/afx/Archive.h"
+#include "platform/afx/Exceptions.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiSettings.h"
+#include "platform/ui/WinUser.h"
+#include "platform/ui/harness/UiHarness.h"
 
 namespace tkx::test {
 
@@ -59,7 +66,7 @@ void FillSurfaceRect(ZSurface* surface, const RECT& rect, COLORREF colour)
     }
 }
 
-ZTestMaster::ZTestMaster(SIZE drawSize, DWORD clockStart)
+ZTestMaster::ZTestMaster(SIZE drawSize, DWORD clockStart, DrawSurfaceOptions options)
 {
     tkx::hooks::SetManualClock(clockStart, 0);
     // The fixture star file, registered with the source and its default.
@@ -71,8 +78,33 @@ ZTestMaster::ZTestMaster(SIZE drawSize, DWORD clockStart)
         m_pSource->Add(m_pStarFile);
         m_pSource->SetDefaultStarFile(m_pStarFile);
     }
-    m_pDraw = MakeSurface(drawSize);
     m_pScreen = MakeSurface(SIZE{640, 480});
+    if (!options.directDraw) {
+        m_pDraw = MakeSurface(drawSize);
+        return;
+    }
+    // As a hosting program: its window, the DirectDraw object made with it, and the drawing
+    // surface from that object.
+    m_pUi = std::make_unique<tkx::ui::UiHarness>();
+    tkx::gdi::SetScreen(1024, 768, options.displayBits);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.lpszClassName = "TkxTestMaster";
+    RegisterClassA(&wc);
+    m_hWnd = CreateWindowExA(0, "TkxTestMaster", "test master", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                             nullptr, nullptr, nullptr);
+    ZDDraw* ddraw = nullptr;
+    try {
+        ddraw = ZDDraw::GetInstance(m_hWnd);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!ddraw || !ddraw->InitDisplay())
+        return;
+    m_pDrawDD = std::make_unique<ZSurfaceDD>();
+    RECT bounds = {0, 0, drawSize.cx, drawSize.cy};
+    if (m_pDrawDD->Create(&bounds, FALSE, TRUE) != S_OK)
+        m_pDrawDD.reset();
 }
 
 ZTestMaster::~ZTestMaster()
@@ -80,10 +112,24 @@ ZTestMaster::~ZTestMaster()
     m_pWorld = nullptr;
     m_pLoadedWorld.reset();
     delete m_pSource;
+    if (m_pUi) {
+        m_pDrawDD.reset();
+        ZD3D::Release();
+        ZDDraw::ReleaseInstance();
+        if (m_hWnd)
+            DestroyWindow(m_hWnd);
+        UnregisterClassA("TkxTestMaster", nullptr);
+        m_pUi.reset();
+    }
     tkx::hooks::ResetClock();
 }
 
-ZSurface* ZTestMaster::GetDrawSurface() { return m_pDraw.get(); }
+ZSurface* ZTestMaster::DrawTarget() const
+{
+    return m_pDraw ? static_cast<ZSurface*>(m_pDraw.get()) : static_cast<ZSurface*>(m_pDrawDD.get());
+}
+
+ZSurface* ZTestMaster::GetDrawSurface() { return DrawTarget(); }
 ZSurface* ZTestMaster::GetScreenSurface() { return m_pScreen.get(); }
 
 void ZTestMaster::Tick()
@@ -202,14 +248,17 @@ std::vector<RECT> ZTestMaster::draw()
     std::vector<RECT> drawn;
     if (!m_pWorld)
         return drawn;
+    ZSurface* target = DrawTarget();
+    if (!target)
+        return drawn;
     ZRectRegion region;
     m_pWorld->CollectDirtyRegion(&region);
-    region.Clip(m_pDraw->GetBounds());
+    region.Clip(target->GetBounds());
     region.Compact();
     for (const RECT* r = region.First(); r; r = region.Next()) {
         const RECT area = *r;
-        m_pWorld->DrawBackground(m_pDraw.get(), &area);
-        m_pWorld->Draw(m_pDraw.get(), &area);
+        m_pWorld->DrawBackground(target, &area);
+        m_pWorld->Draw(target, &area);
         drawn.push_back(area);
     }
     return drawn;
@@ -217,18 +266,19 @@ std::vector<RECT> ZTestMaster::draw()
 
 void ZTestMaster::drawAll()
 {
-    if (!m_pWorld)
+    ZSurface* target = DrawTarget();
+    if (!m_pWorld || !target)
         return;
     RECT ignored = {0, 0, 0, 0};
     m_pWorld->CollectDirtyRect(&ignored);
-    const RECT all = m_pDraw->GetBounds();
-    m_pWorld->DrawBackground(m_pDraw.get(), &all);
-    m_pWorld->Draw(m_pDraw.get(), &all);
+    const RECT all = target->GetBounds();
+    m_pWorld->DrawBackground(target, &all);
+    m_pWorld->Draw(target, &all);
 }
 
 COLORREF ZTestMaster::pixel(int x, int y)
 {
-    ZSurfaceDrawGuard guard(m_pDraw.get());
+    ZSurfaceDrawGuard guard(DrawTarget());
     return ::GetPixel(guard.GetDC(), x, y);
 }
 
@@ -248,13 +298,22 @@ ZIWorld* ZTestMaster::LoadWorld(const char* name)
     return world;
 }
 
-void ZTestMaster::StartWorld()
+bool ZTestMaster::StartWorld()
 {
     if (!m_pWorld)
-        return;
-    m_pWorld->PreStart();
-    m_pWorld->Start();
-    m_pWorld->PostStart();
+        return false;
+    try {
+        m_pWorld->PreStart();
+        m_pWorld->Start();
+        m_pWorld->PostStart();
+    } catch (CException* e) {
+        // A form that cannot set itself up: what was started is stopped again.
+        startFailures.emplace_back(e->GetRuntimeClass()->m_lpszClassName);
+        e->Delete();
+        StopWorld();
+        return false;
+    }
+    return true;
 }
 
 void ZTestMaster::StopWorld()

@@ -1,5 +1,5 @@
-// The framework's test master: a ZIMaster with a star-file source, a DIB draw surface and a
-// 640 x 480 screen surface, that records what the forms ask of it and drives input, scripted
+// The framework's test master: a ZIMaster with a star-file source, a DIB (or DirectDraw) draw
+// surface and a 640 x 480 screen surface, that records what the forms ask of it and drives input, scripted
 // mouse gestures, ticks on the manual clock and drawing passes.
 #pragma once
 
@@ -15,7 +15,12 @@
 
 class ZIWorld;
 class ZStarFile;
+class ZSurfaceDD;
 class ZSurfaceDIB;
+
+namespace tkx::ui {
+class UiHarness;
+}
 
 namespace tkx::test {
 
@@ -34,11 +39,21 @@ struct Gesture {
     bool aborted = false;
 };
 
+// The kind of the master's draw surface. A DirectDraw master does what a hosting program does:
+// a window (on a fresh headless screen of the given depth), the DirectDraw object made with it
+// in windowed cooperation, and an offscreen DirectDraw surface of the draw size as its drawing
+// surface; the stand-in must be installed. Its end releases the Direct3D driver and the
+// DirectDraw object after its world.
+struct DrawSurfaceOptions {
+    bool directDraw = false;
+    int displayBits = 32;
+};
+
 class ZTestMaster : public ZIMaster {
 public:
     // The draw surface has the given size; the screen is 640 x 480. The manual clock starts at
     // `clockStart` and stands still between reads until tick advances it.
-    explicit ZTestMaster(SIZE drawSize = {640, 480}, DWORD clockStart = 1000);
+    explicit ZTestMaster(SIZE drawSize = {640, 480}, DWORD clockStart = 1000, DrawSurfaceOptions options = {});
     ~ZTestMaster() override;
 
     // The master's operations.
@@ -83,8 +98,10 @@ public:
     // master, SetParentTree(none), SetWorld); the master owns it until the next load or its
     // end. None (and no world) when it does not load; exceptions pass after the world is gone.
     ZIWorld* LoadWorld(const char* name);
-    // The three start phases (or stop phases) over the world.
-    void StartWorld();
+    // The three start phases (or stop phases) over the world. An exception from the start
+    // phases is caught, the stop phases run, and it is reported in `startFailures` (its class
+    // name): false then.
+    bool StartWorld();
     void StopWorld();
     // Another star file in the fixture folder, registered with the source.
     ZStarFile* AddStarFile(const char* fileName);
@@ -99,6 +116,7 @@ public:
     std::vector<std::string> registrations;  // "register <name>", "unregister <name>"
     std::vector<std::string> captures;       // "capture <name>", "release <name>"
     std::vector<std::string> tracks;         // "begin x,y", "track x,y", "end x,y" (aborted: "abort x,y")
+    std::vector<std::string> startFailures;  // the exceptions StartWorld caught
 
     // Settable answers.
     BOOL m_bRequest75 = FALSE;
@@ -108,14 +126,23 @@ public:
     BOOL m_bDrawOnUpdate = TRUE;  // UpdateNow draws the pending changes
 
     ZIForm* GetCaptured() const { return m_pCaptured; }
+    // Null for a DirectDraw master.
     ZSurfaceDIB* GetDIBSurface() const { return m_pDraw.get(); }
+    // Null for a DIB master, or when the DirectDraw object could not be made.
+    ZSurfaceDD* GetDDSurface() const { return m_pDrawDD.get(); }
+    HWND GetWindow() const { return m_hWnd; }
     ZStarFile* GetFixtureStarFile() const { return m_pStarFile; }
 
 private:
     TempDir m_dir;
     ZStarFileManager* m_pSource = nullptr;
     ZStarFile* m_pStarFile = nullptr;  // owned by the source
+    ZSurface* DrawTarget() const;
+
+    std::unique_ptr<tkx::ui::UiHarness> m_pUi;  // the window system of a DirectDraw master
+    HWND m_hWnd = nullptr;
     std::unique_ptr<ZSurfaceDIB> m_pDraw;
+    std::unique_ptr<ZSurfaceDD> m_pDrawDD;
     std::unique_ptr<ZSurfaceDIB> m_pScreen;
     ZIForm* m_pWorld = nullptr;
     std::unique_ptr<ZIForm> m_pLoadedWorld;
