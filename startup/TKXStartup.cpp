@@ -18,6 +18,8 @@
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIHostForm.h"
 #include "framework/worlds/ZIWorld.h"
+#include "framework/wndforms/ZWndCtrlForm.h"
+#include "framework/wndforms/ZWorldDialog.h"
 #include "imaging/blit/ZBlitFX.h"
 #include "imaging/blit/ZBlitTable.h"
 #include "imaging/blit/ZTableAlpha16.h"
@@ -62,6 +64,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZD3DDevice),
     RUNTIME_CLASS(ZD3DMesh),
     RUNTIME_CLASS(ZDIB),
+    RUNTIME_CLASS(ZEditForm),
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZObjectLink),
@@ -69,7 +72,11 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZPalette),
     RUNTIME_CLASS(ZPicBMP),
     RUNTIME_CLASS(ZPicJPEG),
+    RUNTIME_CLASS(ZWndCtrlForm),
+    RUNTIME_CLASS(ZWndListForm),
+    RUNTIME_CLASS(ZWndForm),
     RUNTIME_CLASS(ZCustomizeWndForm),
+    RUNTIME_CLASS(ZWorldDialog),
     RUNTIME_CLASS(ZIWorld),
     RUNTIME_CLASS(ZSymbolItem),
     RUNTIME_CLASS(ZCustomizeFrameForm),

@@ -23,4 +23,7 @@ void SetTempFolder(const std::string& folder);
 void SetWindowsVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId);
 void ResetWindowsVersion();
 
+// OutputDebugStringA appends to `sink` (null: the text is dropped again).
+void SetDebugOutput(std::string* sink);
+
 }  // namespace tkx::hooks

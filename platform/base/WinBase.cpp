@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -512,4 +513,22 @@ void SetWindowsVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId)
     TheVersion() = WindowsVersion{major, minor, build, platformId};
 }
 void ResetWindowsVersion() { TheVersion() = WindowsVersion{}; }
+}  // namespace tkx::hooks
+
+namespace {
+std::string*& DebugSink()
+{
+    static std::string* sink = nullptr;
+    return sink;
+}
+}  // namespace
+
+void OutputDebugStringA(LPCSTR text)
+{
+    if (DebugSink() && text)
+        DebugSink()->append(text);
+}
+
+namespace tkx::hooks {
+void SetDebugOutput(std::string* sink) { DebugSink() = sink; }
 }  // namespace tkx::hooks

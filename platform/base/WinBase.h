@@ -23,6 +23,9 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 void GetLocalTime(SYSTEMTIME* time);
 
+// The debugger's output: the text goes to the sink a test set (platform/base/Hooks.h), else nowhere.
+void OutputDebugStringA(LPCSTR text);
+
 // The system's version: Windows NT 5.0 (build 2195) unless a test says otherwise
 // (platform/base/Hooks.h). FALSE when the structure's size is not 148.
 #define VER_PLATFORM_WIN32s 0

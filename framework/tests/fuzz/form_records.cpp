@@ -11,6 +11,7 @@
 #include "framework/automata/ZAutomaton.h"
 #include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIForm.h"
+#include "framework/wndforms/ZWndCtrlForm.h"
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIWorld.h"
 #include "imaging/cels/ZCelFactory.h"
@@ -58,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Keeps the arrange world linked, so that an override can name it.
     static const CRuntimeClass* const arrange = RUNTIME_CLASS(ZArrangeWorld);
     (void)arrange;
+    // And the window forms, which the seeds hold.
+    static const CRuntimeClass* const windowForms[] = {RUNTIME_CLASS(ZWndForm), RUNTIME_CLASS(ZEditForm),
+                                                       RUNTIME_CLASS(ZWndListForm), RUNTIME_CLASS(ZWndCtrlForm)};
+    (void)windowForms;
     const int mode = data[0] % 5;
     std::vector<BYTE> bytes(data + 1, data + size);
     if (mode >= 3) {

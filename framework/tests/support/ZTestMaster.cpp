@@ -22,6 +22,8 @@
 #include "platform/gdi/GdiSettings.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/harness/UiHarness.h"
+#include "platform/ui/mfc/Wnd.h"
+#include "platform/ui/mfc/WndClasses.h"
 
 namespace tkx::test {
 
@@ -111,6 +113,9 @@ ZTestMaster::~ZTestMaster()
 {
     m_pWorld = nullptr;
     m_pLoadedWorld.reset();
+    if (m_pHostWindow && m_pHostWindow->m_hWnd)
+        m_pHostWindow->DestroyWindow();
+    m_pHostWindow.reset();
     delete m_pSource;
     if (m_pUi) {
         m_pDrawDD.reset();
@@ -150,6 +155,26 @@ void ZTestMaster::RefreshRect(const RECT* rect, DWORD, DWORD) { refreshes.push_b
 void ZTestMaster::Redraw(const RECT* rect, DWORD)
 {
     redraws.push_back(rect ? std::optional<RECT>(*rect) : std::nullopt);
+    if (!m_pRedrawTarget || !m_pRedrawTarget->m_hWnd || !m_pDraw)
+        return;
+    drawAll();
+    const RECT& b = m_pDraw->GetBounds();
+    if (HDC dc = ::GetDC(m_pRedrawTarget->m_hWnd)) {
+        ::BitBlt(dc, 0, 0, b.right - b.left, b.bottom - b.top, m_pDraw->XGetTemporaryDC(), 0, 0, SRCCOPY);
+        ::ReleaseDC(m_pRedrawTarget->m_hWnd, dc);
+    }
+}
+
+CWnd* ZTestMaster::GetHostWindow()
+{
+    if (!m_pHostWindow) {
+        auto host = std::make_unique<CWnd>();
+        const RECT& b = m_pDraw->GetBounds();
+        if (!host->CreateEx(0, AFX_WND, "Test master", WS_POPUP, 0, 0, b.right - b.left, b.bottom - b.top, nullptr, nullptr))
+            return nullptr;
+        m_pHostWindow = std::move(host);
+    }
+    return m_pHostWindow.get();
 }
 
 void ZTestMaster::UpdateNow(DWORD)

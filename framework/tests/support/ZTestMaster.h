@@ -60,7 +60,8 @@ public:
     void Tick() override;
     BOOL Route(ZAutomatonMessage* message) override;
     ZStarFileManager* GetSource() override { return m_pSource; }
-    CWnd* GetHostWindow() override { return nullptr; }
+    // A window of the draw surface's size, made on first use and never shown.
+    CWnd* GetHostWindow() override;
     ZIForm* GetWorld() override { return m_pWorld; }
     ZSurface* GetDrawSurface() override;
     ZSurface* GetScreenSurface() override;
@@ -68,6 +69,8 @@ public:
     void PlaySound(const ZStarSpec& spec) override;
     void SetWorld(ZIForm* world) override { m_pWorld = world; }
     void RefreshRect(const RECT* rect, DWORD a, DWORD b) override;
+    // Records the request; with a redraw target, then draws everything and copies the draw
+    // surface onto the target's client area.
     void Redraw(const RECT* rect, DWORD flags) override;
     void UpdateNow(DWORD flags) override;
     DWORD RegisterForm(ZIForm* form) override;
@@ -124,6 +127,7 @@ public:
     DWORD m_nNextRegistration = 1;  // 0 refuses; otherwise counts up
     BOOL m_bUnregisterAnswer = TRUE;
     BOOL m_bDrawOnUpdate = TRUE;  // UpdateNow draws the pending changes
+    CWnd* m_pRedrawTarget = nullptr;  // a window Redraw copies the draw surface onto
 
     ZIForm* GetCaptured() const { return m_pCaptured; }
     // Null for a DirectDraw master.
@@ -146,6 +150,7 @@ private:
     std::unique_ptr<ZSurfaceDIB> m_pScreen;
     ZIForm* m_pWorld = nullptr;
     std::unique_ptr<ZIForm> m_pLoadedWorld;
+    std::unique_ptr<CWnd> m_pHostWindow;
     ZIForm* m_pCaptured = nullptr;
     std::vector<Gesture> m_gestures;
 };
