@@ -4,6 +4,10 @@
 
 #include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
+#include "framework/actors/ZActor.h"
+#include "framework/actors/ZActorButton.h"
+#include "framework/actors/ZAnimationSeq.h"
+#include "framework/actors/ZBehavior.h"
 #include "framework/automata/ZAutomaton.h"
 #include "framework/automata/ZCollaborator.h"
 #include "framework/d3d/ZD3D.h"
@@ -48,6 +52,13 @@ namespace {
 const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZIForm),
     RUNTIME_CLASS(ZArrangeWorld),
+    RUNTIME_CLASS(ZActor),
+    RUNTIME_CLASS(ZActorButton),
+    RUNTIME_CLASS(ZAnimatedActor),
+    RUNTIME_CLASS(ZAnimatedActorButton),
+    RUNTIME_CLASS(ZAnimationAtom),
+    RUNTIME_CLASS(ZAnimationSeq),
+    RUNTIME_CLASS(ZBehavior),
     RUNTIME_CLASS(ZAutomaton),
     RUNTIME_CLASS(ZBlitFX),
     RUNTIME_CLASS(ZCel),
