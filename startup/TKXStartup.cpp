@@ -8,6 +8,7 @@
 #include "framework/actors/ZActorButton.h"
 #include "framework/actors/ZAnimationSeq.h"
 #include "framework/actors/ZBehavior.h"
+#include "framework/actors/ZImageBank.h"
 #include "framework/automata/ZAutomaton.h"
 #include "framework/automata/ZCollaborator.h"
 #include "framework/d3d/ZD3D.h"
@@ -69,6 +70,8 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZCmdItem),
     RUNTIME_CLASS(ZCollaborator),
     RUNTIME_CLASS(ZDIB),
+    RUNTIME_CLASS(ZImageBank),
+    RUNTIME_CLASS(ZImageBankGIF),
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZObjectLink),
