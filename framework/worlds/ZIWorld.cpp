@@ -1,6 +1,8 @@
 // Worlds: the world assignment, the background pass and the record.
 #include "framework/worlds/ZIWorld.h"
 
+#include <cstdio>
+
 #include "foundation/core/TKXRuntime.h"
 #include "foundation/gdi/TKXGdi.h"
 #include "imaging/cels/ZCel.h"
@@ -12,6 +14,8 @@
 IMPLEMENT_SERIAL(ZIWorld, ZIHostForm, VERSIONABLE_SCHEMA | 0)
 
 ZIWorld::ZIWorld() { m_bFocusable = 1; }
+
+ZIWorld::~ZIWorld() { ZCelFactory::Release(m_pPictureCel); }
 
 ZIWorld& ZIWorld::operator=(const ZIWorld& other)
 {
@@ -34,22 +38,48 @@ void ZIWorld::DrawBackgroundSelf(ZSurface* surface, const RECT* clip)
         return;
     const RECT all = surface->GetBounds();
     surface->FillRect(clip ? clip : &all, WHITENESS);
-    if (!m_pictureSpec.IsValid())
-        return;
-    ZCelSpec* spec = LoadCelSpec(m_pictureSpec);
-    if (!spec)
-        return;
-    ZCel* cel = ZCelFactory::GetInstance()->Manufacture(spec, FALSE);
-    delete spec;
+    ZCel* cel = PictureCel();
     if (!cel)
         return;
     const RECT celBounds = cel->GetBounds();
     const RECT size = {0, 0, celBounds.right - celBounds.left, celBounds.bottom - celBounds.top};
     RECT dest;
     TKX_CenterRect(&dest, &size, &all);
-    // The whole picture, not clipped to the pass's clip.
-    cel->Draw(surface, &dest, nullptr, nullptr);
-    ZCelFactory::Release(cel);
+    // Only the part inside the pass's clip: a partial pass must leave the pixels outside it.
+    RECT part = dest;
+    if (clip && !::IntersectRect(&part, &dest, clip))
+        return;
+    const RECT from = {celBounds.left + part.left - dest.left, celBounds.top + part.top - dest.top,
+                       celBounds.left + part.right - dest.left, celBounds.top + part.bottom - dest.top};
+    cel->Draw(surface, &part, &from, nullptr);
+}
+
+ZCel* ZIWorld::PictureCel()
+{
+    if (!m_pictureSpec.IsValid()) {
+        ZCelFactory::Release(m_pPictureCel);
+        m_pPictureCel = nullptr;
+        m_strPictureKey.Empty();
+        return nullptr;
+    }
+    CString key = m_pictureSpec.ToString();
+    key += ":";
+    char id[16];
+    std::snprintf(id, sizeof id, "%ld", static_cast<long>(m_pictureSpec.m_nStarFileId));
+    key += id;
+    ZStarFileManager* source = GetSource();
+    if (m_pPictureCel && key == m_strPictureKey && source == m_pPictureSource)
+        return m_pPictureCel;
+    ZCelFactory::Release(m_pPictureCel);
+    m_pPictureCel = nullptr;
+    m_strPictureKey = key;
+    m_pPictureSource = source;
+    ZCelSpec* spec = LoadCelSpec(m_pictureSpec);
+    if (!spec)
+        return nullptr;
+    m_pPictureCel = ZCelFactory::GetInstance()->Manufacture(spec, FALSE);
+    delete spec;
+    return m_pPictureCel;
 }
 
 void ZIWorld::Serialize(CArchive& ar)

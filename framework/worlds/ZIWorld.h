@@ -10,7 +10,8 @@ class ZIWorld : public ZIHostForm {
 public:
     // Focusable: a world takes the key focus when none of its forms wants it.
     ZIWorld();
-    ~ZIWorld() override = default;
+    // Gives the kept picture back.
+    ~ZIWorld() override;
     // The world assignment: the host part, the palette spec and the colour depth.
     ZIWorld& operator=(const ZIWorld& other);
     ZIWorld(const ZIWorld&) = delete;
@@ -21,11 +22,20 @@ public:
     virtual void WorldHook2(DWORD a, DWORD b);
 
     BOOL IsWorld() override;
-    // White over the clip, then the picture centred on the surface (made afresh each pass).
+    // White over the clip, then the picture centred on the surface. Its cel is kept from pass
+    // to pass and made again only when the picture spec (or the source) has changed.
     void DrawBackgroundSelf(ZSurface* surface, const RECT* clip) override;
     // The host form's record, then a version word, the palette spec and the 16-bit depth.
     void Serialize(CArchive& ar) override;
 
     ZStarSpec m_paletteSpec;  // the palette of the world's surface
     WORD m_nColorDepth = 8;
+
+protected:
+    // The picture's cel for the spec and source it was made from; none when it did not load.
+    ZCel* PictureCel();
+
+    ZCel* m_pPictureCel = nullptr;  // uncached, owned
+    CString m_strPictureKey;
+    ZStarFileManager* m_pPictureSource = nullptr;
 };
