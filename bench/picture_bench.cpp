@@ -60,11 +60,11 @@ d, name = sys.argv[1], sys.argv[2]
 best = 1e9
 for rep in range(7):
     n = 20
-    t = time.perf_counter()
+    t = time.process_time()
     for k in range(n):
         with Image.open(d + '/' + name) as p:
             p.load()
-    best = min(best, (time.perf_counter() - t) / n)
+    best = min(best, (time.process_time() - t) / n)
 print(best)
 )");
         for (const char* file : kFiles)
@@ -98,7 +98,8 @@ void Decode(benchmark::State& state, const char* file, WORD bits)
 }
 
 // Pillow's time for one decode (the best of 7 runs of 20 decodes, timed when this row runs),
-// reported through manual timing.
+// reported through manual timing. It is the process's processor time, as the rows of our own
+// decoders count it, so a loaded machine does not tip the comparison either way.
 void Pillow(benchmark::State& state, const char* file)
 {
     Fixture& f = Files();
