@@ -3,6 +3,7 @@
 // fade, the random spin, and the key record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -486,6 +487,70 @@ TEST_F(D3DAnim, MeshButtonsClickThroughTheirStates)
             EXPECT_EQ(loaded->m_bRotate, 0);
             EXPECT_EQ(loaded->m_nCommandID, 42);
             EXPECT_EQ(loaded->GetBehaviorCount(), c.clickAnimation ? 2 : 1);
+        }
+        master->StopWorld();
+        master.reset();
+        ZD3D::Release();
+        ZDDraw::ReleaseInstance();
+    }
+}
+
+TEST_F(D3DAnim, MeshButtonsFollowScriptedGestures)
+{
+    // The device takes the world's bounds, 100 x 80: (150,120) is outside it.
+    struct Case {
+        const char* what;
+        bool actOnPress;
+        bool clickAnimation;  // a behaviour 3 of 100 ms
+        tkx::test::Gesture gesture;
+        LONG afterPress;
+        int sent;
+    };
+    const Case cases[] = {
+        {"press and release inside", false, false, {}, kButtonFire, 1},
+        {"press and release inside, with a click animation", false, true, {}, kButtonFire, 1},
+        {"press, out, release outside", false, false, {{{150, 120}}}, kButtonUp, 0},
+        {"press, out, release outside, with a click animation", false, true, {{{150, 120}}}, kButtonUp, 0},
+        {"press, out and back in, release inside", false, true, {{{150, 120}, {30, 30}}}, kButtonFire, 1},
+        {"press inside, aborted", false, false, {{{30, 31}}, true}, kButtonUp, 0},
+        {"act on press", true, false, {}, kButtonFire, 1},
+        {"act on press, with a click animation", true, true, {}, kButtonFire, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock(5000);
+        auto* button = new ZAnimatedD3DMeshButton;
+        button->m_nCommandID = 0x4242;
+        button->m_bActOnPress = c.actOnPress ? 1 : 0;
+        if (c.clickAnimation)
+            button->AddBehavior(Anim(3, 1, 100, {{1, 0, 0, 0, 0, 0}, {1, 100, 0, 1, 0, 0}}));
+        ZAnimatedD3DMeshButton* b = Started(button);
+        ASSERT_NE(b, nullptr);
+        const auto sent = [&] {
+            return std::count_if(master->routed.begin(), master->routed.end(),
+                                 [&](const tkx::test::RoutedRecord& r) { return r.id == 0x4242 && r.sender == b; });
+        };
+        master->mouse(kFormMouseMove, 30, 30);
+        EXPECT_EQ(b->GetState(), kButtonHover);
+        master->QueueGesture(c.gesture);
+        master->mouse(kFormLButtonDown, 30, 30);
+        EXPECT_EQ(b->GetState(), c.afterPress);
+        EXPECT_EQ(master->tracks.empty(), c.actOnPress);  // acting on press tracks nothing
+        EXPECT_EQ(sent(), 0);  // never within the press itself
+        if (c.afterPress == kButtonFire) {
+            EXPECT_EQ(b->IsBehaviorPlaying(3), c.clickAnimation);
+        }
+        // While the click animation runs, nothing is sent; the command follows its end.
+        for (int i = 0; i < 40; ++i) {
+            master->tick(1, 10);
+            if (c.clickAnimation && b->IsBehaviorPlaying(3)) {
+                EXPECT_EQ(sent(), 0) << "tick " << i;
+            }
+        }
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(b->GetState(), kButtonUp);
+        if (c.clickAnimation) {
+            EXPECT_TRUE(b->FindBehavior(3)->IsStopped());
         }
         master->StopWorld();
         master.reset();
