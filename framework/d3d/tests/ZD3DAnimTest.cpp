@@ -19,6 +19,7 @@
 #include "framework/worlds/ZIWorld.h"
 #include "imaging/cels/ZCelFactory.h"
 #include "imaging/directx/ZDDraw.h"
+#include "imaging/surfaces/ZSurfaceDD.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
 #include "platform/base/Hooks.h"
@@ -39,6 +40,31 @@ const char kCube[] =
     "4 7 3 0 4 0x00FF00\n4 7 6 2 3 0x00FF00\n4 5 4 0 1 0x00FF00\n";
 
 void Clock(DWORD now) { tkx::hooks::SetManualClock(now, 0); }
+
+// The renderer's model for the front face of the cube scaled by `s` with its frame moved `dx`
+// along x, through a viewport of w x h: projected with f = min(w, h) at view depth 20 - s; a
+// pixel is the face's when its centre lies inside (no centre falls on an edge in these cases).
+bool OnFrontFace(int x, int y, int w, int h, double s, double dx)
+{
+    const double f = std::min(w, h), z = 20.0 - s;
+    const double left = w / 2.0 + (dx - s) / z * f, right = w / 2.0 + (dx + s) / z * f;
+    const double top = h / 2.0 - s / z * f, bottom = h / 2.0 + s / z * f;
+    const double px = x + 0.5, py = y + 0.5;
+    EXPECT_TRUE(px != left && px != right && py != top && py != bottom);
+    return px > left && px < right && py > top && py < bottom;
+}
+
+DWORD RawPixel(IDirectDrawSurface* s, int x, int y)
+{
+    DDSURFACEDESC d{};
+    d.dwSize = TKX_DDSURFACEDESC_SIZE;
+    if (s->Lock(nullptr, &d, 0, nullptr) != DD_OK)
+        return 0xDEADBEEF;
+    const BYTE* p = static_cast<const BYTE*>(d.lpSurface) + y * d.lPitch;
+    const DWORD v = DWORD(p[4 * x] | (p[4 * x + 1] << 8) | (p[4 * x + 2] << 16));
+    s->Unlock(nullptr);
+    return v;
+}
 
 ZBhvD3DFrameAnim* Anim(LONG id, LONG loops, float duration, std::initializer_list<ZD3DFrameAnimKey> keys)
 {
@@ -267,6 +293,51 @@ TEST_F(D3DAnim, FrameAnimationsFollowTheClockAndTheirLoopCounts)
         ZD3D::Release();
         ZDDraw::ReleaseInstance();
     }
+}
+
+TEST_F(D3DAnim, AFrameAnimationMovesTheDrawnCubeToTheInterpolatedPlace)
+{
+    // x from 0 to 8.5 over 1000 ms, once: the face moves 80/17 pixels per unit.
+    auto* mesh = new ZAnimatedD3DMesh;
+    mesh->m_fScaleX = mesh->m_fScaleY = mesh->m_fScaleZ = 3;
+    mesh->AddBehavior(Anim(1, 1, 1000, {{1, 0, 0, 0, 0, 0}, {1, 1000, 0, 8.5f, 0, 0}}));
+    ZAnimatedD3DMesh* m = Started(mesh);
+    ASSERT_NE(m, nullptr);
+    auto* anim = static_cast<ZBhvD3DFrameAnim*>(m->GetBehavior(0));
+    ASSERT_NE(anim->GetAnimation(), nullptr);
+    m->Tick();  // starts the pass at 5000
+    Clock(5500);
+    m->Tick();
+    const D3DVECTOR at = Position(m);
+    EXPECT_NEAR(at.x, 4.25, 1e-4);
+    EXPECT_NEAR(at.y, 0, 1e-6);
+    EXPECT_NEAR(at.z, 0, 1e-6);
+    master->drawAll();
+    IDirectDrawSurface* s = master->GetDDSurface()->GetSurface();
+    int face = 0, wrong = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool on = OnFrontFace(x, y, 100, 80, 3, 4.25);
+            face += on;
+            wrong += (RawPixel(s, x, y) == 0xFF00FF) != on;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(face, 28 * 28);  // columns 56..83, rows 26..53: 20 pixels right of the centre
+
+    // The retained mode's own interpolation between the keys, straight from SetTime.
+    struct Point {
+        float time, x;
+    };
+    const Point table[] = {{0, 0}, {100, 0.85f}, {250, 2.125f}, {500, 4.25f}, {750, 6.375f}, {1000, 8.5f}};
+    for (const Point& p : table) {
+        SCOPED_TRACE(p.time);
+        ASSERT_EQ(anim->GetAnimation()->SetTime(p.time), 0);
+        const D3DVECTOR q = Position(m);
+        EXPECT_NEAR(q.x, p.x, 1e-4);
+        EXPECT_NEAR(q.y, 0, 1e-6);
+        EXPECT_NEAR(q.z, 0, 1e-6);
+    }
+    master->StopWorld();
 }
 
 TEST_F(D3DAnim, TheFirstRotationKeyStartsFromThePresentSpinUnlessTheExportIsMissing)
