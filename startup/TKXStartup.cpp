@@ -14,6 +14,8 @@
 #include "framework/d3d/ZD3D.h"
 #include "framework/d3d/ZD3DDevice.h"
 #include "framework/d3d/ZD3DMesh.h"
+#include "framework/d3d/ZAnimatedD3DMesh.h"
+#include "framework/d3d/ZD3DBehaviors.h"
 #include "framework/forms/ZCustomizeForm.h"
 #include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIForm.h"
@@ -53,7 +55,7 @@ namespace {
 // ZWndCtrlForm, ZWndListForm, ZWndForm, ZCustomizeWndForm, ZIFloatingForm, ZIMenuForm,
 // ZITextForm, ZAnimatedD3DMeshButton, ZBhvMeshLights, ZBhvD3DFrameAnim, ZD3DFrameAnimKey,
 // ZBhvMeshRotate, ZITabPageForm, ZWorldDialog; after them the stored classes that list leaves
-// out (ZIWorld, ZSymbolItem and the customizations of the form kinds).
+// out (ZIWorld, ZSymbolItem, ZAnimatedD3DMesh and the customizations of the form kinds).
 const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZIForm),
     RUNTIME_CLASS(ZArrangeWorld),
@@ -91,8 +93,14 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZWndForm),
     RUNTIME_CLASS(ZCustomizeWndForm),
     RUNTIME_CLASS(ZWorldDialog),
+    RUNTIME_CLASS(ZAnimatedD3DMeshButton),
+    RUNTIME_CLASS(ZBhvMeshLights),
+    RUNTIME_CLASS(ZBhvD3DFrameAnim),
+    RUNTIME_CLASS(ZD3DFrameAnimKey),
+    RUNTIME_CLASS(ZBhvMeshRotate),
     RUNTIME_CLASS(ZIWorld),
     RUNTIME_CLASS(ZSymbolItem),
+    RUNTIME_CLASS(ZAnimatedD3DMesh),
     RUNTIME_CLASS(ZCustomizeFrameForm),
     RUNTIME_CLASS(ZCustomizeTextForm),
     RUNTIME_CLASS(ZCustomizeWndCtrlForm),
