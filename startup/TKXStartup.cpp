@@ -4,6 +4,11 @@
 
 #include "foundation/dll/ZLoadDLL.h"
 #include "foundation/log/TKXLog.h"
+#include "framework/actors/ZActor.h"
+#include "framework/actors/ZActorButton.h"
+#include "framework/actors/ZAnimationSeq.h"
+#include "framework/actors/ZBehavior.h"
+#include "framework/actors/ZImageBank.h"
 #include "framework/automata/ZAutomaton.h"
 #include "framework/automata/ZCollaborator.h"
 #include "framework/d3d/ZD3D.h"
@@ -52,6 +57,13 @@ namespace {
 const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZIForm),
     RUNTIME_CLASS(ZArrangeWorld),
+    RUNTIME_CLASS(ZActor),
+    RUNTIME_CLASS(ZActorButton),
+    RUNTIME_CLASS(ZAnimatedActor),
+    RUNTIME_CLASS(ZAnimatedActorButton),
+    RUNTIME_CLASS(ZAnimationAtom),
+    RUNTIME_CLASS(ZAnimationSeq),
+    RUNTIME_CLASS(ZBehavior),
     RUNTIME_CLASS(ZAutomaton),
     RUNTIME_CLASS(ZBlitFX),
     RUNTIME_CLASS(ZCel),
@@ -65,6 +77,8 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZD3DMesh),
     RUNTIME_CLASS(ZDIB),
     RUNTIME_CLASS(ZEditForm),
+    RUNTIME_CLASS(ZImageBank),
+    RUNTIME_CLASS(ZImageBankGIF),
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZObjectLink),

@@ -200,8 +200,13 @@ DWORD TKX_Delay(DWORD milliseconds)
     DWORD end = timeGetTime() + milliseconds;
     DWORD now;
     // Compared as a signed difference, so the wrap of the clock does not end the wait early.
-    do
-        now = timeGetTime();
-    while (static_cast<int32_t>(now - end) < 0);
+    // A clock that stands still between two readings is slept on for what is left, so a
+    // clock that moves only when slept on (the tests' manual one) is moved by the wait at once.
+    DWORD previous = timeGetTime() - 1;
+    while (static_cast<int32_t>((now = timeGetTime()) - end) < 0) {
+        if (now == previous)
+            Sleep(end - now);
+        previous = now;
+    }
     return now;
 }
