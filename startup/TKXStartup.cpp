@@ -22,6 +22,7 @@
 #include "framework/items/ZSymbolItem.h"
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIHostForm.h"
+#include "framework/widgets/ZIFloatingForm.h"
 #include "framework/worlds/ZIWorld.h"
 #include "framework/wndforms/ZWndCtrlForm.h"
 #include "framework/wndforms/ZWorldDialog.h"
@@ -81,6 +82,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZImageBankGIF),
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
+    RUNTIME_CLASS(ZIFloatingForm),
     RUNTIME_CLASS(ZObjectLink),
     RUNTIME_CLASS(ZFormLink),
     RUNTIME_CLASS(ZPalette),
