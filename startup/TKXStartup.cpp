@@ -23,6 +23,7 @@
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIHostForm.h"
 #include "framework/widgets/ZIFloatingForm.h"
+#include "framework/widgets/ZITextForm.h"
 #include "framework/worlds/ZIWorld.h"
 #include "framework/wndforms/ZWndCtrlForm.h"
 #include "framework/wndforms/ZWorldDialog.h"
@@ -83,6 +84,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZIFloatingForm),
+    RUNTIME_CLASS(ZITextForm),
     RUNTIME_CLASS(ZObjectLink),
     RUNTIME_CLASS(ZFormLink),
     RUNTIME_CLASS(ZPalette),
