@@ -23,6 +23,7 @@
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIHostForm.h"
 #include "framework/widgets/ZIFloatingForm.h"
+#include "framework/widgets/ZIFrameForm.h"
 #include "framework/widgets/ZITextForm.h"
 #include "framework/worlds/ZIWorld.h"
 #include "framework/wndforms/ZWndCtrlForm.h"
@@ -84,6 +85,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZIFloatingForm),
+    RUNTIME_CLASS(ZIFrameForm),
     RUNTIME_CLASS(ZITextForm),
     RUNTIME_CLASS(ZObjectLink),
     RUNTIME_CLASS(ZFormLink),
