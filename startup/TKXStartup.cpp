@@ -24,6 +24,7 @@
 #include "framework/worlds/ZIHostForm.h"
 #include "framework/widgets/ZIFloatingForm.h"
 #include "framework/widgets/ZIFrameForm.h"
+#include "framework/widgets/ZITabPageForm.h"
 #include "framework/widgets/ZITextForm.h"
 #include "framework/worlds/ZIWorld.h"
 #include "framework/wndforms/ZWndCtrlForm.h"
@@ -86,6 +87,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZIFloatingForm),
     RUNTIME_CLASS(ZIFrameForm),
+    RUNTIME_CLASS(ZITabPageForm),
     RUNTIME_CLASS(ZITextForm),
     RUNTIME_CLASS(ZObjectLink),
     RUNTIME_CLASS(ZFormLink),

@@ -54,7 +54,16 @@ int ZIFloatingForm::AddCel(ZCel* cel)
 int ZIFloatingForm::AddCelFromCelSpec(ZCelSpec* celSpec)
 {
     ZCel* cel = celSpec ? ZCelFactory::GetInstance()->Manufacture(celSpec, TRUE) : nullptr;
-    return cel ? AddCel(cel) : -1;
+    if (!cel)
+        return -1;
+    // A cached cel the scan will find already has its slot's reference: drop the new one.
+    bool held = false;
+    for (int i = 0; i < m_cels.GetSize() && m_cels.GetAt(i); ++i)
+        held = held || m_cels.GetAt(i) == cel;
+    const int index = AddCel(cel);
+    if (held)
+        ZCelFactory::Release(cel);
+    return index;
 }
 
 int ZIFloatingForm::LoadCelFromSpec(const ZStarSpec& spec)

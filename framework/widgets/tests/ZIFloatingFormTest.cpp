@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
+#include "ZFormFixture.h"
 #include "ZTestMaster.h"
+#include "imaging/cels/ZCelFactory.h"
 #include "imaging/surfaces/ZSurfaceDIB.h"
 
 using namespace widget_test;
@@ -189,4 +191,21 @@ TEST(FloatingForm, FaceDrawnCutAtTheFormsEdges)
     const RECT away = {300, 300, 400, 400};
     form.DrawSelf(surface, &away);
     EXPECT_EQ(cel->m_draws.size(), 1u);
+}
+
+TEST(FloatingForm, CachedFaceLoadedTwiceHoldsOneReference)
+{
+    ZTestMaster master;
+    tkx::test::FormFixtureWriter writer(master.GetFixtureStarFile());
+    const ZStarSpec picture = writer.WritePicture("face", 8, 8, RGB(0, 255, 0));
+    Floating form;
+    form.SetMaster(&master);
+    const int first = form.LoadCelFromSpec(picture);
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(form.LoadCelFromSpec(picture), 0);  // the cached cel, already held
+    ZCel* cel = form.GetCel(0);
+    ZCelCache& cache = ZCelFactory::GetInstance()->GetCache();
+    EXPECT_TRUE(cache.Knows(cel));
+    form.ReleaseAllCels();
+    EXPECT_FALSE(cache.Knows(cel));  // the last reference went with the slot
 }
