@@ -24,6 +24,7 @@
 #include "framework/worlds/ZIHostForm.h"
 #include "framework/widgets/ZIFloatingForm.h"
 #include "framework/widgets/ZIFrameForm.h"
+#include "framework/widgets/ZIMenuForm.h"
 #include "framework/widgets/ZITabPageForm.h"
 #include "framework/widgets/ZITextForm.h"
 #include "framework/worlds/ZIWorld.h"
@@ -87,6 +88,7 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZIHostForm),
     RUNTIME_CLASS(ZIFloatingForm),
     RUNTIME_CLASS(ZIFrameForm),
+    RUNTIME_CLASS(ZIMenuForm),
     RUNTIME_CLASS(ZITabPageForm),
     RUNTIME_CLASS(ZITextForm),
     RUNTIME_CLASS(ZObjectLink),
