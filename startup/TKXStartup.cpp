@@ -24,6 +24,11 @@
 #include "framework/items/ZSymbolItem.h"
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIHostForm.h"
+#include "framework/widgets/ZIFloatingForm.h"
+#include "framework/widgets/ZIFrameForm.h"
+#include "framework/widgets/ZIMenuForm.h"
+#include "framework/widgets/ZITabPageForm.h"
+#include "framework/widgets/ZITextForm.h"
 #include "framework/worlds/ZIWorld.h"
 #include "framework/wndforms/ZWndCtrlForm.h"
 #include "framework/wndforms/ZWorldDialog.h"
@@ -83,6 +88,11 @@ const CRuntimeClass* const kLinkedClasses[] = {
     RUNTIME_CLASS(ZImageBankGIF),
     RUNTIME_CLASS(ZCustomizeForm),
     RUNTIME_CLASS(ZIHostForm),
+    RUNTIME_CLASS(ZIFloatingForm),
+    RUNTIME_CLASS(ZIFrameForm),
+    RUNTIME_CLASS(ZIMenuForm),
+    RUNTIME_CLASS(ZITabPageForm),
+    RUNTIME_CLASS(ZITextForm),
     RUNTIME_CLASS(ZObjectLink),
     RUNTIME_CLASS(ZFormLink),
     RUNTIME_CLASS(ZPalette),

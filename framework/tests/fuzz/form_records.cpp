@@ -11,6 +11,10 @@
 #include "framework/automata/ZAutomaton.h"
 #include "framework/forms/ZFormLoader.h"
 #include "framework/forms/ZIForm.h"
+#include "framework/widgets/ZIFrameForm.h"
+#include "framework/widgets/ZIMenuForm.h"
+#include "framework/widgets/ZITabPageForm.h"
+#include "framework/widgets/ZITextForm.h"
 #include "framework/wndforms/ZWndCtrlForm.h"
 #include "framework/worlds/ZArrangeWorld.h"
 #include "framework/worlds/ZIWorld.h"
@@ -63,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const CRuntimeClass* const windowForms[] = {RUNTIME_CLASS(ZWndForm), RUNTIME_CLASS(ZEditForm),
                                                        RUNTIME_CLASS(ZWndListForm), RUNTIME_CLASS(ZWndCtrlForm)};
     (void)windowForms;
+    // And the drawn widgets.
+    static const CRuntimeClass* const widgets[] = {RUNTIME_CLASS(ZIFloatingForm), RUNTIME_CLASS(ZIMenuForm),
+                                                   RUNTIME_CLASS(ZITabPageForm), RUNTIME_CLASS(ZIFrameForm),
+                                                   RUNTIME_CLASS(ZITextForm)};
+    (void)widgets;
     const int mode = data[0] % 5;
     std::vector<BYTE> bytes(data + 1, data + size);
     if (mode >= 3) {
