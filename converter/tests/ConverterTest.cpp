@@ -28,6 +28,7 @@
 #include "converter/Frames.h"
 #include "converter/InstallPaths.h"
 #include "converter/Resource.h"
+#include "imaging/dib/tests/support/ImagingTestSupport.h"
 #include "platform/ui/app/CommandLineInfo.h"
 #include "platform/ui/backend/ImageFiles.h"
 #include "platform/ui/backend/X11Backend.h"
@@ -659,18 +660,34 @@ TEST_F(ConverterOnX11, TheMainWindowAndTheOverviewShowAsOnTheHeadlessScreen)
     EXPECT_STREQ(name, "Converter - Pine.kmx");
     XFree(name);
 
-    // The server's screen shows the pixels the headless screen shows of the same windows.
+    // The server's screen shows the pixels the headless screen shows of the same windows: as
+    // the back end reads the root, and as xwd dumps it (through netpbm's xwdtopnm).
     tkx::ui::ScreenImage shown;
     ASSERT_TRUE(x11->Screenshot(shown));
+    const std::string dumped = dir / "root.ppm";
+    int status = -1;
+    tkx::test::RunCommand("xwd -root -silent -display " + server.Name() + " | xwdtopnm > " + dumped + " 2>/dev/null",
+                          &status);
+    ASSERT_EQ(status, 0) << "xwd or xwdtopnm failed";
+    int dumpedWidth = 0, dumpedHeight = 0;
+    const tkx::test::Bytes dump = tkx::test::ReadPPM(dumped, &dumpedWidth, &dumpedHeight);
     tkx::ui::SetBackend(nullptr);
     const tkx::ui::ScreenImage headless = ui.Screenshot();
     ASSERT_EQ(shown.width, headless.width);
     ASSERT_EQ(shown.height, headless.height);
-    int differ = 0;
+    ASSERT_EQ(dumpedWidth, headless.width);
+    ASSERT_EQ(dumpedHeight, headless.height);
+    ASSERT_EQ(dump.size(), size_t(dumpedWidth) * size_t(dumpedHeight) * 3);
+    int differ = 0, differDumped = 0;
     for (LONG y = rect.top; y < rect.bottom; ++y)
-        for (LONG x = rect.left; x < rect.right; ++x)
+        for (LONG x = rect.left; x < rect.right; ++x) {
             differ += shown.At(x, y) != headless.At(x, y);
+            const size_t at = (size_t(y) * size_t(dumpedWidth) + size_t(x)) * 3;
+            const DWORD rgb = DWORD(dump[at]) << 16 | DWORD(dump[at + 1]) << 8 | dump[at + 2];
+            differDumped += rgb != headless.At(x, y);
+        }
     EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differDumped, 0);
     // The course's overview is in it: its picture's colours, not the MDI client's grey.
     HWND view = GetTopWindow(Children()[0]);
     POINT inside{20, 20};
